@@ -1,0 +1,240 @@
+// The terminal I/O core: output to both sides, line breaks and page prompts, the key poll with
+// the sysop's keys, the inactivity limit and line input.
+#include "doorkit/kit.h"
+#include "driver/console.h"
+#include "driver/idle.h"
+#include "driver/keyboard_video.h"
+#include "driver/serial.h"
+#include "host/machine.h"
+
+namespace {
+bool callIsRemote() { return kit.localMode == 0; }
+
+int16_t upper(int16_t c) { return (c >= 'a' && c <= 'z') ? static_cast<int16_t>(c - 32) : c; }
+
+// Scan codes of the keys that MORECHECK lets the sysop use during output.
+bool isSysopOutputKey(int scan) {
+    return scan == 71 || scan == 79 || scan == 81 || scan == 73 || (scan >= 59 && scan <= 68);
+}
+
+constexpr const char* kMorePlainAnsi =
+    "\x1b[1;31;40mMORE - \x1b[33m[\x1b[31mY\x1b[33m]es, [\x1b[31mN\x1b[33m]o, [\x1b[31mC\x1b[33m]ontinous\x1b[0m ";
+constexpr const char* kMorePlain = "MORE - [Y]es, [N]o, [C]ontinous ";
+constexpr const char* kMoreRedisplayAnsi =
+    "\x1b[1;31;40mMORE - \x1b[33m[\x1b[31mY\x1b[33m]es, [\x1b[31mN\x1b[33m]o, [\x1b[31mC\x1b[33m]ontinous, "
+    "[\x1b[31mR\x1b[33m]edisplay\x1b[0m ";
+constexpr const char* kMoreRedisplay = "MORE - [Y]es, [N]o, [C]ontinous, [R]edisplay ";
+constexpr const char* kAnyKeyAnsi = "\x1b[1;33;40mPress [\x1b[31mAny Key\x1b[33m] To Continue\x1b[0m ";
+constexpr const char* kAnyKey = "Press [Any Key] To Continue ";
+}  // namespace
+
+void ANSIOUT(std::string_view text) {
+    if (caller.ansiMode != 0) CONWRITE(text);
+}
+
+void REMOTEOUT(std::string_view text) { COMSENDSTR(text); }
+
+void ERASEBACK(int16_t count) {
+    std::string s;
+    for (int i = 0; i < (count < 2 ? 1 : count); ++i) s += "\b \b";
+    CONWRITE(s);
+}
+
+void CLEARSCR() {
+    SCRCLEAR();
+    if (callIsRemote()) {
+        if (caller.ansiMode != 0) {
+            COMSENDSTR("\x1b[2J");
+        } else {
+            COMSEND(12);
+        }
+    }
+}
+
+void SAYLINE(std::string_view text, int16_t beep, int16_t newline) {
+    CONWRITE(text);
+    if (newline == 1) NEWLINES(1);
+    if (beep == 1 && callIsRemote()) COMSEND(7);
+}
+
+void NEWLINES(int16_t count) {
+    do {
+        CONWRITE(kit.crlf);
+        MORECHECK();
+        --count;
+    } while (count > 0);
+}
+
+void MORECHECK() {
+    ++kit.lineCount;
+    if (isSysopOutputKey(KEYPEEK() >> 8)) GETKEY();
+    if (kit.lineCount < caller.pageLength) return;
+    kit.lineCount = 0;
+    if (caller.pageLength == 0) kit.nonStop = 1;
+    if (kit.nonStop != 0) {
+        if (ANYPEEK() != 0) {
+            int16_t k = -1;
+            if (KEYPEEK() != 0) k = KEYREAD();
+            if (callIsRemote() && COMEMPTY() == 0) k = COMRECV();
+            if (k == 11 || k == 24) kit.nonStop = 0;
+        }
+        if (kit.nonStop != 0) return;
+    }
+    kit.lastActivity = GETTIME();
+    if (kit.moreEnabled == 0) return;
+    CURSHOW(1);
+    const bool ansi = caller.ansiMode != 0;
+    switch (kit.moreStyle) {
+    case 0: SAYLINE(ansi ? kMorePlainAnsi : kMorePlain, 0, 0); break;
+    case 1: SAYLINE(ansi ? kMoreRedisplayAnsi : kMoreRedisplay, 0, 0); break;
+    default:
+        ANYKEY();
+        CURSHOW(0);
+        return;
+    }
+    int16_t k = 0;
+    for (;;) {
+        IDLECHECK();
+        k = GETKEY();
+        if (k == 13 || k == 'Y' || k == 'N' || k == 'C' || k == ' ' || (k == 'R' && kit.moreStyle != 0))
+            break;
+    }
+    if (kit.moreStyle == 0) {
+        if (ansi) ANSIOUT("\x1b[32D\x1b[K"); else ERASEBACK(32);
+    } else {
+        if (ansi) ANSIOUT("\x1b[45D\x1b[K"); else ERASEBACK(45);
+    }
+    ANSIOUT(colour::yellow);
+    if (k == 'N') {
+        NEWLINES(1);
+        kit.stopOutput = 1;
+        kit.nonStop = 0;
+    } else if (k == 'C') {
+        kit.nonStop = 1;
+    } else if (k == 'R') {
+        kit.redisplay = 1;
+    }
+    CURSHOW(0);
+}
+
+int16_t GETKEY() {
+    CLOCKTICK();
+    TIMECHECK();
+    if (callIsRemote() && COMEMPTY() == 0) {
+        int16_t c = COMRECV();
+        if (c <= 0) return 0;  // a byte 0, or nothing after all
+        if (kit.chatActive == 0) c = upper(c);
+        return c;
+    }
+    if (KEYPEEK() == 0) return 0;
+    const int16_t k = KEYREAD();
+    switch (k) {
+    case 27: return 27;
+    case 319: DOSSHELL(); return 13;
+    case 322:
+        ANSIOUT(colour::red);
+        SAYLINE(kit.crlf + kit.crlf + "Returning You To The BBS", 1, 1);
+        WAIT(2);
+        LEAVE();
+    case 324:
+        if (kit.chatActive != 0) return 0;
+        DOCHAT();
+        return 13;
+    case 359: return 359;
+    case 327: STATUS(0); return -2;
+    case 335: STATUS(2); return -2;
+    case 337: STATUS(4); return -2;
+    case 328: kit.timeAdjust = static_cast<int16_t>(kit.timeAdjust + 5); return 0;
+    case 336: kit.timeAdjust = static_cast<int16_t>(kit.timeAdjust - 5); return 0;
+    default: break;
+    }
+    if (k >= 255) return 0;
+    return kit.chatActive == 0 ? upper(k) : k;
+}
+
+void DOSSHELL() {
+    TIMCRED(1);
+    SAYLINE(kit.crlf + kit.crlf + caller.sysopName + " Has Exited To Dos, Please Wait ...", 1, 1);
+    const std::string d = GETDIR();
+    flushOutput();
+    host::machine.console->suspend();
+    host::machine.shell->run();
+    host::machine.console->resume();
+    SETDIR(d);
+    SCRCLEARALL();
+    STATUS(0);
+    kit.lastActivity = GETTIME();
+    TIMCRED(0);
+    SAYLINE(kit.crlf + "I'm Back!", 1, 1);
+}
+
+void IDLECHECK() {
+    // Between two empty polls the door sleeps until input or the next second: nothing can
+    // change before then (the clock, the time and inactivity limits all count whole seconds).
+    waitForInput();
+    if (secondsSince(kit.lastActivity) > 240) {
+        ANSIOUT(colour::red);
+        SAYLINE(kit.crlf + kit.crlf + "No Response In 4 Minutes!", 1, 1);
+        ANSIOUT(colour::yellow);
+        WAIT(2);
+        LEAVE();
+    }
+    TIMECHECK();
+}
+
+void GETLINE(std::string& field) {
+    ANSIOUT(colour::white);
+    const size_t max = field.size();
+    size_t pos = 0;
+    for (;;) {
+        kit.lastActivity = GETTIME();
+        int16_t k = GETKEY();
+        while (k == 0) {
+            IDLECHECK();
+            k = GETKEY();
+        }
+        if (k == -2) {
+            ANSIOUT(colour::white);
+            continue;
+        }
+        if (k == 13) break;
+        if (k == 8) {
+            if (pos > 0) {
+                ERASEBACK(1);
+                --pos;
+                field[pos] = ' ';
+            }
+        } else if (k >= 32 && k <= 126 && pos < max) {
+            const char c = static_cast<char>(upper(k));
+            field[pos++] = c;
+            CONWRITE(std::string_view(&c, 1));
+        }
+    }
+    field = CLEANFIELD(field);
+    NEWLINES(1);
+}
+
+void ANYKEY() {
+    SAYLINE(caller.ansiMode != 0 ? kAnyKeyAnsi : kAnyKey, 0, 0);
+    kit.lastActivity = GETTIME();
+    for (;;) {
+        IDLECHECK();
+        const int16_t k = GETKEY();
+        if ((k >= 32 && k <= 126) || k == 11 || k == 24 || k == 13) break;
+    }
+    if (caller.ansiMode != 0) {
+        ANSIOUT("\x1b[28D\x1b[K");
+    } else {
+        ERASEBACK(28);
+    }
+    ANSIOUT(colour::yellow);
+}
+
+std::string CLEANFIELD(std::string_view text) {
+    std::string s(text);
+    if (!s.empty() && s.back() == '\0') s.back() = ' ';
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+void CURDIR(std::string& text) { text = GETDIR(); }

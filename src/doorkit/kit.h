@@ -1,0 +1,54 @@
+// The door kit's operations, by module.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "doorkit/caller_record.h"
+#include "doorkit/door_config.h"
+#include "doorkit/failure.h"
+#include "doorkit/kit_state.h"
+
+// Starts every shared record afresh (program start, and each test).
+void resetDoorRecords();
+
+// KDXDOOR: terminal I/O core.
+void ANSIOUT(std::string_view text);
+void REMOTEOUT(std::string_view text);
+void ERASEBACK(int16_t count);
+void CLEARSCR();
+void SAYLINE(std::string_view text, int16_t beep, int16_t newline);
+void NEWLINES(int16_t count);
+void MORECHECK();
+int16_t GETKEY();
+void DOSSHELL();
+void IDLECHECK();
+void GETLINE(std::string& field);
+void ANYKEY();
+std::string CLEANFIELD(std::string_view text);
+void CURDIR(std::string& text);
+
+// GETTIME, TIMCRED, STATUS, CARRIER: call supervision.
+int32_t GETTIME();
+int32_t secondsSince(int32_t earlier);  // GETTIME() - earlier, right across the 2038 wrap
+void TIMECHECK();
+void TIMCRED(int16_t flag);
+void CLOCKTICK();
+void STATUS(int16_t mode);
+[[noreturn]] void CARRIER();
+
+// DOCHAT: sysop chat.
+void DOCHAT();
+
+// LEAVE, WAIT, ACCESS, DRIVE: leaving and small helpers.
+[[noreturn]] void LEAVE();
+void WAIT(int16_t seconds);
+int16_t ACCESS(std::string_view name);
+std::string GETDRIVE();
+std::string GETDIR();
+void SETDIR(std::string_view path);
+
+// RANDOM, RANDOM1, GETRAND: the random generator.
+void SEEDRAND(std::string_view seed);
+int32_t RANDOM1();
+int16_t GETRAND(int16_t lowest, int16_t highest);

@@ -1,0 +1,43 @@
+// The kit's call state: one instance for the whole run, shared by the kit's modules.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct KitState {
+    int16_t localMode = 0;
+    int16_t lineCount = 0;
+    int16_t moreEnabled = 0;
+    int16_t minutesLeft = 0;
+    int16_t timeAdjust = 0;
+    int32_t doorStart = 0;
+    int32_t creditStart = 0;
+    int16_t warnState = 0;
+    int16_t moreStyle = 0;
+    int16_t redisplay = 0;
+    int16_t stopOutput = 0;
+    int16_t nonStop = 0;
+    int16_t statusNormal = 0;
+    int16_t chatActive = 0;
+    int32_t lastActivity = 0;
+    std::string crlf = "\r\n";  // CR LF; set again by the door set-up
+    std::string entryClock;
+    int16_t clockStarted = 0;
+    int32_t lastClock = 0;
+    int16_t chatColumn = 0;
+    int16_t chatWordPos = 0;
+    std::string chatWord;
+    int32_t randTable[98] = {};  // entries 1 to 97 are used
+    int32_t randIdx1 = 0, randIdx2 = 0, randLast = 0;
+};
+
+extern KitState kit;
+
+// The kit's fixed colours.
+namespace colour {
+inline constexpr const char* red = "\x1b[0;1;31m";
+inline constexpr const char* yellow = "\x1b[0;1;33m";
+inline constexpr const char* white = "\x1b[0;1;37m";
+inline constexpr const char* green = "\x1b[0;1;32m";
+inline constexpr const char* cyan = "\x1b[0;1;36m";
+inline constexpr const char* grey = "\x1b[0;37m";
+}  // namespace colour

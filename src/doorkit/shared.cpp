@@ -1,0 +1,16 @@
+#include "doorkit/kit.h"
+#include "driver/console.h"
+#include "driver/serial.h"
+
+KitState kit;
+CallerRecord caller;
+DoorConfig config;
+
+void resetDoorRecords() {
+    kit = KitState{};
+    caller = CallerRecord{};
+    config = DoorConfig{};
+    port = PortState{};
+    CONSETLOCAL(nullptr);
+    COMSETCARRIER(&CARRIER);
+}

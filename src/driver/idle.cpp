@@ -1,0 +1,44 @@
+#include "driver/idle.h"
+
+#include <array>
+
+#include "driver/serial.h"
+#include "host/machine.h"
+
+using host::machine;
+
+namespace {
+void endIfRequested() {
+    host::drainSignalFd();
+    if (host::endRequested()) {
+        host::clearEndRequest();
+        // The caller has gone (or the system wants the line back): end as a lost carrier.
+        COMSIGNALLOST();
+    }
+}
+}  // namespace
+
+void flushOutput() {
+    COMFLUSH();
+    machine.console->present(machine.screen);
+}
+
+void waitForInput() {
+    endIfRequested();
+    machine.console->pump();
+    if (!machine.console->keys.empty()) return;
+    if (port.open) {
+        COMFILLRING();
+        if (port.head != port.tail) return;
+    }
+    flushOutput();
+    const std::array<int, 3> fds = {machine.console->pollFd(),
+                                    port.open ? port.line->pollFd() : -1, host::signalFd()};
+    machine.clock->waitFds(fds, host::msToNextSecond(machine.clock->now()));
+    endIfRequested();
+}
+
+void sleepToNextSecond() {
+    flushOutput();
+    machine.clock->waitFds({}, host::msToNextSecond(machine.clock->now()));
+}

@@ -1,0 +1,63 @@
+#include "driver/keyboard_video.h"
+
+#include "driver/idle.h"
+#include "host/machine.h"
+
+using host::machine;
+
+void SCRCLEAR() {
+    machine.screen.clearRows(0, 22, host::kPlainAttr);
+    machine.screen.moveTo(0, 0);
+}
+
+void SCRCLEARALL() {
+    machine.screen.clearRows(0, 24, host::kPlainAttr);
+    machine.screen.moveTo(0, 0);
+}
+
+void BREAKOFF() { host::ignoreBreakSignals(); }
+
+uint16_t CURGET() {
+    return static_cast<uint16_t>(machine.screen.row * 256 + machine.screen.col);
+}
+
+void CURSET(uint16_t position) {
+    // The BIOS takes any value; the page shows rows 0-24 and columns 0-79.
+    machine.screen.moveTo(position >> 8, position & 0xFF);
+}
+
+void CURSHOW(int16_t flag) {
+    machine.screen.cursorVisible = (flag & 0xFF) != 0;
+    ++machine.screen.version;
+}
+
+void VIDWRITE(std::string_view text) {
+    host::TextScreen& s = machine.screen;
+    int col = s.col;
+    for (char ch : text) {
+        s.setCell(s.row, col, static_cast<uint8_t>(ch));
+        ++col;  // only the column moves; past column 80 nothing is shown
+    }
+    s.col = col < host::kCols ? col : host::kCols - 1;
+    ++s.version;
+}
+
+void VIDFILL(int top, int bottom, uint8_t attr) { machine.screen.clearRows(top, bottom, attr); }
+
+uint16_t KEYPEEK() {
+    machine.console->pump();
+    return machine.console->keys.empty() ? 0 : machine.console->keys.words.front();
+}
+
+int16_t KEYREAD() {
+    host::KeyQueue& q = machine.console->keys;
+    machine.console->pump();
+    while (q.empty()) {
+        waitForInput();
+        machine.console->pump();
+    }
+    const uint16_t w = q.words.front();
+    q.words.pop_front();
+    const int ch = w & 0xFF;
+    return static_cast<int16_t>(ch != 0 ? ch : 256 + (w >> 8));
+}

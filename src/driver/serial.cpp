@@ -1,0 +1,106 @@
+#include "driver/serial.h"
+
+#include "driver/keyboard_video.h"
+#include <cstdlib>
+
+PortState port;
+
+namespace {
+CarrierLostHandler gCarrierLost = nullptr;
+
+[[noreturn]] void carrierLost() {
+    if (gCarrierLost) gCarrierLost();
+    // The handler never returns; if none is set there is nobody to go back to.
+    std::abort();
+}
+
+void COMCARRIER() {
+    if (!port.line->carrier()) carrierLost();
+}
+
+size_t ringNext(size_t i) { return i + 1 == PortState::kRingSize ? 0 : i + 1; }
+}  // namespace
+
+void COMSETCARRIER(CarrierLostHandler handler) { gCarrierLost = handler; }
+
+void COMSIGNALLOST() { carrierLost(); }
+
+void COMATTACH(host::CallerLine* line, int16_t interfaceType) {
+    port.line = line;
+    port.interfaceType = interfaceType;
+    port.head = port.tail = 0;
+    port.out.clear();
+    port.open = line ? 1 : 0;
+}
+
+void COMFLUSH() {
+    if (!port.open || port.out.empty()) return;
+    const std::string pending = std::move(port.out);
+    port.out.clear();
+    if (!port.line->send(reinterpret_cast<const uint8_t*>(pending.data()), pending.size()))
+        carrierLost();
+}
+
+void COMCLOSE() {
+    if (!port.open) return;
+    // What was sent before the close still reaches the caller; a dead line just drops it.
+    if (!port.out.empty() && port.line->carrier())
+        port.line->send(reinterpret_cast<const uint8_t*>(port.out.data()), port.out.size());
+    port.out.clear();
+    port.open = 0;
+    port.line->close();
+}
+
+void COMSEND(int16_t byte) {
+    if (!port.open) return;
+    COMCARRIER();
+    port.out.push_back(static_cast<char>(byte & 0xFF));
+    if (port.out.size() >= PortState::kFlushAt) COMFLUSH();
+}
+
+void COMSENDSTR(std::string_view text) {
+    if (!port.open) return;
+    COMCARRIER();
+    port.out.append(text);
+    if (port.out.size() >= PortState::kFlushAt) COMFLUSH();
+}
+
+void COMFILLRING() {
+    if (!port.open) return;
+    // Free room, keeping one slot empty so that head == tail means empty.
+    const size_t used = COMRINGCOUNT();
+    size_t room = PortState::kRingSize - 1 - used;
+    uint8_t buf[PortState::kRingSize];
+    if (room == 0) return;
+    const size_t n = port.line->receive(buf, room);
+    for (size_t i = 0; i < n; ++i) {
+        port.ring[port.head] = buf[i];
+        port.head = ringNext(port.head);
+    }
+}
+
+size_t COMRINGCOUNT() {
+    return (port.head + PortState::kRingSize - port.tail) % PortState::kRingSize;
+}
+
+int16_t COMRECV() {
+    if (!port.open) return -1;
+    COMCARRIER();
+    COMFILLRING();
+    if (port.head == port.tail) return -1;
+    const uint8_t b = port.ring[port.tail];
+    port.tail = ringNext(port.tail);
+    return b;
+}
+
+int16_t COMEMPTY() {
+    COMFILLRING();
+    return port.head == port.tail ? 1 : 0;
+}
+
+int16_t ANYPEEK() {
+    if (const uint16_t k = KEYPEEK()) return static_cast<int16_t>(k & 0xFF);
+    if (!port.open) return 0;
+    COMFILLRING();
+    return port.head == port.tail ? 0 : port.ring[port.tail];
+}

@@ -1,0 +1,50 @@
+// The serial driver's operations. Every interface ends up as a host CallerLine; the driver
+// keeps the receive ring, buffers output until the door waits, and tests the carrier before
+// every send and every take.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/caller_line.h"
+
+struct PortState {
+    static constexpr size_t kRingSize = 2400;  // holds at most 2,399 unread bytes
+    static constexpr size_t kFlushAt = 4096;   // a longer burst goes out without waiting
+
+    uint8_t open = 0;
+    int16_t interfaceType = 0;  // 0 STANDARD, 1 DIGIBOARD, 2 INT14/EBIOS
+    int16_t portNumber = 0;
+    int16_t comIndex = 0;
+    uint16_t rate = 0;
+    int16_t irq = 0;
+    uint16_t base = 0;
+    uint8_t ring[kRingSize] = {};
+    size_t head = 0, tail = 0;
+    std::string out;  // bytes sent but not yet handed to the line
+    host::CallerLine* line = nullptr;
+};
+
+extern PortState port;
+
+// The one upward call: what the driver runs when the carrier is gone. It must not return.
+using CarrierLostHandler = void (*)();
+void COMSETCARRIER(CarrierLostHandler handler);
+// Runs that handler: the line is gone for a reason the driver learnt elsewhere (a signal).
+[[noreturn]] void COMSIGNALLOST();
+
+// Opens the port on a line that the host already holds.
+void COMATTACH(host::CallerLine* line, int16_t interfaceType);
+void COMCLOSE();
+void COMSEND(int16_t byte);
+void COMSENDSTR(std::string_view text);
+int16_t COMRECV();
+int16_t COMEMPTY();
+int16_t ANYPEEK();
+
+// Hands buffered output to the line (before the door blocks, sleeps or ends).
+void COMFLUSH();
+// Moves what the line has received into the ring, as far as it has room. Never blocks.
+void COMFILLRING();
+size_t COMRINGCOUNT();

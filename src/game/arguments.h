@@ -1,0 +1,19 @@
+// The program's own options (words beginning with "--") and the command-line text the door
+// reads "LOCAL" and the configuration file name from.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ProgramOptions {
+    std::string commandLine;  // the other words, joined by single spaces
+    bool stdio = false;       // the caller is on standard input and output
+    int socketFd = -1;        // the caller is on this inherited socket
+    bool utf8 = false;        // the caller's terminal speaks UTF-8
+    bool help = false;
+    bool version = false;
+    std::string error;        // set when the options cannot be understood
+};
+
+ProgramOptions parseArguments(const std::vector<std::string>& args);
+extern const char* const kUsage;
+extern const char* const kVersionText;

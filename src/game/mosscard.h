@@ -1,0 +1,24 @@
+// The main sequence: start-up in its fixed order, then the game; every ending comes back here
+// as an exception and the program returns 0.
+#pragma once
+#include <string>
+
+#include "game/arguments.h"
+
+struct GameState;
+
+struct MainState {
+    std::string doorTitle;
+    std::string pageSchedule[24];
+    std::string playerName;
+    int16_t dataFileMissing = 0;
+    std::string commandLine;
+};
+
+extern MainState mainState;
+
+// Runs the door to its end and gives the exit code (always 0).
+int RunDoor(const ProgramOptions& options);
+
+// The error trap: shows the failure's number, waits, closes the port. Never throws.
+void ErrorTrap(int number);

@@ -1,0 +1,66 @@
+#include "host/clock.h"
+
+#include <poll.h>
+#include <sys/time.h>
+
+#include <ctime>
+#include <vector>
+
+namespace host {
+
+LocalTime SystemClock::now() {
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    tm parts{};
+    time_t secs = tv.tv_sec;
+    localtime_r(&secs, &parts);
+    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                     parts.tm_min, parts.tm_sec, static_cast<int>(tv.tv_usec / 10000)};
+}
+
+bool SystemClock::waitFds(std::span<const int> fds, int ms) {
+    std::vector<pollfd> set;
+    for (int fd : fds)
+        if (fd >= 0) set.push_back(pollfd{fd, POLLIN, 0});
+    // A signal (EINTR) also ends the wait: the caller looks at what it meant.
+    return poll(set.data(), set.size(), ms) > 0;
+}
+
+int msToNextSecond(const LocalTime& t) { return 1000 - t.hundredths * 10; }
+
+namespace {
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int daysIn(int y, int m) {
+    static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && isLeap(y) ? 29 : d[m - 1];
+}
+}  // namespace
+
+void FakeClock::advanceMs(int64_t ms) {
+    int64_t h = t.hundredths + ms / 10;
+    t.hundredths = static_cast<int>(h % 100);
+    int64_t s = t.second + h / 100;
+    t.second = static_cast<int>(s % 60);
+    int64_t m = t.minute + s / 60;
+    t.minute = static_cast<int>(m % 60);
+    int64_t hr = t.hour + m / 60;
+    t.hour = static_cast<int>(hr % 24);
+    for (int64_t days = hr / 24; days > 0; --days) {
+        if (++t.day > daysIn(t.year, t.month)) {
+            t.day = 1;
+            if (++t.month > 12) {
+                t.month = 1;
+                ++t.year;
+            }
+        }
+    }
+}
+
+bool FakeClock::waitFds(std::span<const int>, int ms) {
+    ++waits;
+    waitedMs += ms;
+    advanceMs(ms);
+    return false;
+}
+
+}  // namespace host

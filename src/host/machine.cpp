@@ -1,0 +1,84 @@
+#include "host/machine.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace host {
+
+Machine machine;
+
+namespace {
+volatile sig_atomic_t gEndRequested = 0;
+int gPipe[2] = {-1, -1};
+EmergencyRestore gRestore = nullptr;
+
+void onEnd(int) {
+    const int saved = errno;
+    gEndRequested = 1;
+    if (gPipe[1] >= 0) {
+        const char b = 1;
+        (void)!write(gPipe[1], &b, 1);
+    }
+    errno = saved;
+}
+
+void onFatal(int sig) {
+    if (gRestore) gRestore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+}  // namespace
+
+void installSignalHandlers() {
+    if (gPipe[0] < 0 && pipe2(gPipe, O_NONBLOCK | O_CLOEXEC) != 0) gPipe[0] = gPipe[1] = -1;
+    struct sigaction sa{};
+    sa.sa_handler = onEnd;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &sa, nullptr);
+    sa.sa_handler = onFatal;
+    sa.sa_flags = SA_RESETHAND;
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);  // a dead line is a lost carrier, seen at the write
+}
+
+void ignoreBreakSignals() {
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+}
+
+bool endRequested() { return gEndRequested != 0; }
+void clearEndRequest() { gEndRequested = 0; }
+int signalFd() { return gPipe[0]; }
+
+void drainSignalFd() {
+    char buf[64];
+    if (gPipe[0] >= 0)
+        while (read(gPipe[0], buf, sizeof buf) > 0) {
+        }
+}
+
+void setEmergencyRestore(EmergencyRestore fn) { gRestore = fn; }
+
+void SystemShell::run() {
+    const char* sh = std::getenv("SHELL");
+    if (!sh || !*sh) sh = "/bin/sh";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        execl(sh, sh, "-i", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid > 0) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+}  // namespace host

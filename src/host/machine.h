@@ -1,0 +1,44 @@
+// What Linux gives the door in place of the PC: the video page, the monitor and keyboard,
+// the clock, the command interpreter and the signals that end a call. One instance; tests put
+// fakes into it.
+#pragma once
+#include <csignal>
+
+#include "host/clock.h"
+#include "host/sysop_console.h"
+#include "host/text_screen.h"
+
+namespace host {
+
+struct Shell {
+    virtual ~Shell() = default;
+    // Runs the user's command interpreter on the sysop's terminal until it exits.
+    virtual void run() = 0;
+};
+
+struct SystemShell final : Shell {
+    void run() override;
+};
+
+struct Machine {
+    TextScreen screen;
+    Clock* clock = nullptr;
+    SysopConsole* console = nullptr;
+    Shell* shell = nullptr;
+};
+
+extern Machine machine;
+
+// Signals. SIGTERM and SIGHUP (and SIGINT/SIGQUIT until the break keys are switched off) ask
+// for the call to end; the request is seen at the next wait. Fatal signals restore the terminal.
+void installSignalHandlers();
+void ignoreBreakSignals();
+bool endRequested();
+void clearEndRequest();
+int signalFd();  // readable when a signal has arrived; -1 before installSignalHandlers
+void drainSignalFd();
+// Called from a fatal-signal handler: must be async-signal-safe.
+using EmergencyRestore = void (*)();
+void setEmergencyRestore(EmergencyRestore fn);
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// The sysop's side of the PC: the monitor that shows the video page, and the keyboard.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "host/text_screen.h"
+
+namespace host {
+
+// The BIOS type-ahead buffer: key words (scan code x 256 + character code).
+struct KeyQueue {
+    static constexpr size_t kCapacity = 15;  // as the BIOS buffer; a flood is dropped, not stored
+    std::deque<uint16_t> words;
+    void push(uint16_t word) {
+        if (words.size() < kCapacity) words.push_back(word);
+    }
+    bool empty() const { return words.empty(); }
+};
+
+struct SysopConsole {
+    virtual ~SysopConsole() = default;
+    KeyQueue keys;
+
+    // Moves whatever the terminal has typed into `keys`, without blocking.
+    virtual void pump() {}
+    // Descriptor to block on while waiting for a key; -1 when there is none.
+    virtual int pollFd() const { return -1; }
+    // Shows the page (only what changed since the last call).
+    virtual void present(const TextScreen&) {}
+    // Hands the terminal to a child program and takes it back afterwards.
+    virtual void suspend() {}
+    virtual void resume() {}
+    // Puts the terminal back as it was found. Safe to call twice.
+    virtual void shutdown() {}
+    virtual bool headless() const { return true; }
+};
+
+// Started without a terminal: nothing is shown and no key is ever typed.
+struct HeadlessConsole final : SysopConsole {};
+
+// Tests type keys by pushing words; `presented` counts frames.
+struct FakeConsole final : SysopConsole {
+    int presented = 0;
+    int suspended = 0;
+    void present(const TextScreen&) override { ++presented; }
+    void suspend() override { ++suspended; }
+    bool headless() const override { return false; }
+    void type(uint16_t word) { keys.words.push_back(word); }
+};
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// Hands the arguments over, builds the stand-ins for the PC and runs the door.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "doorkit/kit.h"
+#include "game/arguments.h"
+#include "game/mosscard.h"
+#include "host/curses_console.h"
+#include "host/machine.h"
+
+int main(int argc, char** argv) {
+    const ProgramOptions options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "mosscard: %s\n%s", options.error.c_str(), kUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(kVersionText, stdout);
+        return 0;
+    }
+
+    host::SystemClock clock;
+    host::SystemShell shell;
+    host::HeadlessConsole headless;
+    std::unique_ptr<host::SysopConsole> terminal;
+    // With the caller on standard input/output the terminal is his, not the sysop's.
+    if (!options.stdio) terminal = host::openCursesConsole();
+    host::machine.clock = &clock;
+    host::machine.shell = &shell;
+    host::machine.console = terminal ? terminal.get() : &headless;
+    host::installSignalHandlers();
+
+    resetDoorRecords();
+    const int code = RunDoor(options);
+    host::machine.console->shutdown();
+    return code;
+}

@@ -1,0 +1,34 @@
+#include "door_fixture.h"
+
+#include "host/door_files.h"
+
+void FakeShell::run() {
+    ++runs;
+    if (!chdirTo.empty()) host::changeDirectory(chdirTo);
+}
+
+void DoorTest::SetUp() {
+    host::machine.screen.reset();
+    host::machine.clock = &clock;
+    host::machine.console = &console;
+    host::machine.shell = &shell;
+    resetDoorRecords();
+    CONSETLOCAL(&kit.localMode);
+    kit.lastActivity = GETTIME();
+    kit.doorStart = kit.lastActivity;
+}
+
+void DoorTest::TearDown() { COMATTACH(nullptr, 0); }
+
+void DoorTest::connectCaller() {
+    kit.localMode = 0;
+    COMATTACH(&line, 0);
+}
+
+void DoorTest::playLocal() { kit.localMode = 1; }
+
+std::string DoorTest::received() { return line.sent + port.out; }
+
+void DoorTest::typeText(const std::string& text) {
+    for (char c : text) console.type(static_cast<uint8_t>(c));
+}
