@@ -33,6 +33,13 @@ void COMATTACH(host::CallerLine* line, int16_t interfaceType) {
     port.open = line ? 1 : 0;
 }
 
+int16_t COMOPEN(int16_t, uint16_t, int16_t, uint16_t) {
+    // No Linux line exists yet: nothing can be opened.
+    return 1;
+}
+
+int16_t COMFORMAT(int16_t, int16_t) { return port.open ? 0 : 1; }
+
 void COMFLUSH() {
     if (!port.open || port.out.empty()) return;
     const std::string pending = std::move(port.out);

@@ -24,6 +24,12 @@ struct PortState {
     size_t head = 0, tail = 0;
     std::string out;  // bytes sent but not yet handed to the line
     host::CallerLine* line = nullptr;
+
+    // A line handed over by the BBS (command line or DOOR32.SYS) instead of a port number.
+    int16_t handover = kNoHandover;
+    int handoverFd = -1;  // the inherited descriptor for kHandoverSocket / kHandoverTty
+    bool utf8 = false;    // the caller's terminal speaks UTF-8, not code page 437
+    static constexpr int16_t kNoHandover = 0, kHandoverStdio = 1, kHandoverSocket = 2, kHandoverTty = 3;
 };
 
 extern PortState port;
@@ -33,6 +39,10 @@ using CarrierLostHandler = void (*)();
 void COMSETCARRIER(CarrierLostHandler handler);
 // Runs that handler: the line is gone for a reason the driver learnt elsewhere (a signal).
 [[noreturn]] void COMSIGNALLOST();
+
+// Opening for the door set-up: 0 when open, else the designed failure result.
+int16_t COMOPEN(int16_t comIndex, uint16_t rate, int16_t irq, uint16_t base);
+int16_t COMFORMAT(int16_t parity, int16_t dataBits);
 
 // Opens the port on a line that the host already holds.
 void COMATTACH(host::CallerLine* line, int16_t interfaceType);

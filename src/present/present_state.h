@@ -1,0 +1,6 @@
+// The presentation module's two program-wide flags.
+#pragma once
+#include <cstdint>
+
+extern int16_t musicFlag;        // 1: the caller hears ANSI music
+extern int16_t multitaskerFlag;  // 1: running under a multitasker that wants idle time back
