@@ -32,3 +32,9 @@ std::string DoorTest::received() { return line.sent + port.out; }
 void DoorTest::typeText(const std::string& text) {
     for (char c : text) console.type(static_cast<uint8_t>(c));
 }
+
+std::string DoorTest::screenText() {
+    std::string all;
+    for (int r = 1; r <= 25; ++r) all += row(r) + "\n";
+    return all;
+}

@@ -34,6 +34,8 @@ protected:
 
     host::TextScreen& screen() { return host::machine.screen; }
     std::string row(int oneBasedRow) { return screen().rowText(oneBasedRow - 1); }
+    // All 25 rows, each ending in a newline: for finding a text wherever it landed.
+    std::string screenText();
     // What the caller received so far, including what still waits in the driver's buffer.
     std::string received();
     void typeKey(uint16_t word) { console.type(word); }
