@@ -34,11 +34,11 @@ void waitForInput() {
     flushOutput();
     const std::array<int, 3> fds = {machine.console->pollFd(),
                                     port.open ? port.line->pollFd() : -1, host::signalFd()};
-    machine.clock->waitFds(fds, host::msToNextSecond(machine.clock->now()));
+    machine.clock->waitFds(fds, host::msToNextTick(machine.clock->now()));
     endIfRequested();
 }
 
 void sleepToNextSecond() {
     flushOutput();
-    machine.clock->waitFds({}, host::msToNextSecond(machine.clock->now()));
+    machine.clock->waitFds({}, host::msToNextTick(machine.clock->now()));
 }

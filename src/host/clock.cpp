@@ -26,7 +26,9 @@ bool SystemClock::waitFds(std::span<const int> fds, int ms) {
     return poll(set.data(), set.size(), ms) > 0;
 }
 
-int msToNextSecond(const LocalTime& t) { return 1000 - t.hundredths * 10; }
+int msToNextTick(const LocalTime& t) {
+    return (t.hundredths < 50 ? 50 - t.hundredths : 150 - t.hundredths) * 10;
+}
 
 namespace {
 bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }

@@ -33,7 +33,8 @@ struct FakeClock final : Clock {
     void advanceMs(int64_t ms);
 };
 
-// Milliseconds until the next whole second of t (1..1000).
-int msToNextSecond(const LocalTime& t);
+// Milliseconds until the seconds count next changes (1..1000). The count rounds the hundredths,
+// so it moves on at each half second of the clock.
+int msToNextTick(const LocalTime& t);
 
 }  // namespace host
