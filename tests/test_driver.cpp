@@ -190,7 +190,7 @@ TEST_F(Driver, WaitingBlocksUntilTheNextSecondInsteadOfSpinning) {
     clock.t.hundredths = 25;
     waitForInput();
     EXPECT_EQ(clock.waits, 1);
-    EXPECT_EQ(clock.waitedMs, 750);
+    EXPECT_EQ(clock.waitedMs, 250) << "until the seconds count moves on";
     typeKey(keyword::enter);
     waitForInput();
     EXPECT_EQ(clock.waits, 1) << "a waiting key returns at once";
