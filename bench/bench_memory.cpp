@@ -1,0 +1,20 @@
+// Peak memory (VmHWM) of `mosscard LOCAL` with its local screen drawn. Goal: under 6 MB.
+#include "pty_door.h"
+
+int main(int argc, char** argv) {
+    const std::string binary = bench::arg(argc, argv, 1, "build/mosscard");
+    const std::string dir = bench::makeDoorDir(bench::arg(argc, argv, 2, "data"));
+    bench::PtyDoor door;
+    door.start(binary, dir);
+    if (!door.waitFor("Continue", 10000)) {
+        std::fprintf(stderr, "the door never reached its prompt\n");
+        return 1;
+    }
+    door.pump(300);
+    const long hwm = bench::statusKb(door.pid, "VmHWM");
+    door.type(" ");
+    door.finish();
+    std::system(("rm -rf '" + dir + "'").c_str());
+    std::printf("peak memory with the local screen drawn (VmHWM): %.2f MB\n", hwm / 1024.0);
+    return 0;
+}
