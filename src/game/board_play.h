@@ -1,0 +1,28 @@
+// Playing the board: new games, the key loop, tagging, the discard test, scoring, completion and
+// refilling. BoardKeyLoop is the program's one loop; everything it calls returns to it.
+#pragma once
+#include <cstdint>
+
+// Resets the score, shuffles, draws the frame and deals 16 cards; cursor on slot 1.
+void StartNewGame();
+
+// Waits for keys and acts on them until the program ends (by an exception: quit, time,
+// inactivity, carrier).
+[[noreturn]] void BoardKeyLoop();
+// One key of that loop, after the board message has been taken away.
+void ActOnBoardKey(int16_t key);
+
+void MoveCursor(int16_t key);  // "2" down, "8" up, "4" left, "6" right, wrapping
+void ToggleTag();
+void DiscardTagged();
+
+// What a set of cards makes under the two rules.
+enum class Discard { none, faces, fifteen };
+Discard JudgeTagged();
+
+int32_t PointsFor(int16_t cards);
+void ScoreMatch(int16_t cards);
+// Shows the tossed counts; when all but two are tossed, the bonus window, the record and a new
+// deal follow. Returns 1 when the game was completed.
+int16_t ShowTossedAndTestCompletion();
+void RefillTagged();

@@ -1,0 +1,63 @@
+#include "game/commands.h"
+
+#include <cctype>
+#include <string>
+
+#include "doorkit/kit.h"
+#include "driver/console.h"
+#include "game/board_draw.h"
+#include "game/mosscard.h"
+#include "host/machine.h"
+#include "present/text_helpers.h"
+
+namespace {
+std::string upperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Paging is allowed in an hour whose schedule line ends in "ON", in any letter case.
+bool PagingAllowed() {
+    const int hour = host::machine.clock->now().hour;
+    const std::string& line = mainState.pageSchedule[hour];
+    return line.size() >= 2 && upperCase(line.substr(line.size() - 2)) == "ON";
+}
+}  // namespace
+
+void ShowHelp() {
+    CLEARSCR();
+    // The help screen itself ("help.me") is shown here once the screen library exists.
+    CONGOTOWRITE(23, 27, "\x1b[0;30m" + std::string(39, ' '));
+    CONGOTO(23, 27);
+    ANYKEY();
+    RedrawBoard();
+}
+
+void PageSysop() {
+    const bool allowed = PagingAllowed();
+    DrawNoticeWindow(4, 1, 6, 80);
+    if (allowed) {
+        CONGOTOWRITE(5, 2, "\x1b[0;1;33m\x1b[41m" + caller.userName + "\x1b[0;1;37m\x1b[41m would like to chat !");
+        NEWLINES(3);
+        // The page itself (tones, time-out, chat) comes with the sysop page module.
+    } else {
+        CONGOTOWRITE(5, 2, "\x1b[0;1;37m\x1b[41mSorry \x1b[0;1;33m\x1b[41m" + upperCase(caller.sysopName) +
+                               "\x1b[0;1;37m\x1b[41m Isn't Available For Chatting.");
+        CONGOTO(23, 25);
+        ANYKEY();
+    }
+    RedrawBoard();
+}
+
+void QuitGame() {
+    CLEARSCR();
+    CLEARSCR();
+    DrawNoticeWindow(11, 15, 13, 65);
+    CENTERAT("Thanks For Playing Mosscard", 12, "\x1b[0;1;37m\x1b[41m", 80);
+    NEWLINES(6);
+    LEAVE();
+}
+
+// The player file does not exist yet: there is no list to show and no total to add to.
+void ShowScoreboard() {}
+void RecordGame() {}
