@@ -16,6 +16,8 @@ void DoorTest::SetUp() {
     CONSETLOCAL(&kit.localMode);
     kit.lastActivity = GETTIME();
     kit.doorStart = kit.lastActivity;
+    // A day's time, so that only the tests of the time limit ever run out of it.
+    caller.minutesAllowed = 1440;
 }
 
 void DoorTest::TearDown() { COMATTACH(nullptr, 0); }
