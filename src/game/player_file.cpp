@@ -1,0 +1,121 @@
+#include "game/player_file.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "doorkit/failure.h"
+#include "host/door_files.h"
+
+namespace {
+// Records read at a time while scanning: large reads, bounded memory.
+constexpr int32_t kScanChunk = 1024;
+
+off_t recordOffset(int32_t recNo) { return static_cast<off_t>(recNo - 1) * static_cast<off_t>(kPlayerRecordSize); }
+
+void checkRecNo(int32_t recNo) {
+    if (recNo < 1) fail(failure::badRecord);
+}
+}  // namespace
+
+void encodePlayerRecord(const PlayerRecord& record, char* out) {
+    std::memcpy(out, record.name, 30);
+    std::memcpy(out + 30, record.alias, 30);
+    std::memcpy(out + 60, record.lastPlayed, 10);
+    const uint32_t v = static_cast<uint32_t>(record.totalScore);
+    for (int i = 0; i < 4; ++i) out[70 + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+PlayerRecord decodePlayerRecord(const char* bytes) {
+    PlayerRecord r;
+    std::memcpy(r.name, bytes, 30);
+    std::memcpy(r.alias, bytes + 30, 30);
+    std::memcpy(r.lastPlayed, bytes + 60, 10);
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[70 + i])) << (8 * i);
+    r.totalScore = static_cast<int32_t>(v);
+    return r;
+}
+
+std::string spaceFilled(std::string_view text, size_t width) {
+    std::string s(text.substr(0, std::min(text.size(), width)));
+    s.resize(width, ' ');
+    return s;
+}
+
+std::string_view trimSpaces(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool isEmptyRecord(const PlayerRecord& record) {
+    return std::all_of(std::begin(record.name), std::end(record.name), [](char c) { return c == 0; });
+}
+
+void openPlayerFile(PlayerFile& pf) {
+    const std::string path = host::resolvePath(kPlayerFileName);
+    pf.file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (pf.file.fd < 0) failErrno(errno);
+}
+
+void lockPlayerFile(PlayerFile& pf, bool exclusive) {
+    if (const int err = host::lockWholeFile(pf.file.fd, exclusive)) failErrno(err);
+}
+
+void unlockPlayerFile(PlayerFile& pf) {
+    if (const int err = host::unlockWholeFile(pf.file.fd)) failErrno(err);
+}
+
+void closePlayerFile(PlayerFile& pf) {
+    if (const int err = pf.file.close()) failErrno(err);
+}
+
+int32_t playerRecordCount(PlayerFile& pf) {
+    const off_t size = host::fileSize(pf.file.fd);
+    if (size < 0) failErrno(errno);
+    const off_t records = (size + static_cast<off_t>(kPlayerRecordSize) - 1) / static_cast<off_t>(kPlayerRecordSize);
+    if (records > INT32_MAX - 1) fail(failure::badRecord);
+    return static_cast<int32_t>(records);
+}
+
+int32_t readPlayerRecords(PlayerFile& pf, int32_t first, int32_t count, char* out) {
+    checkRecNo(first);
+    const size_t len = static_cast<size_t>(count) * kPlayerRecordSize;
+    const ssize_t n = host::readAt(pf.file.fd, out, len, recordOffset(first));
+    if (n < 0) failErrno(errno);
+    std::memset(out + n, 0, len - static_cast<size_t>(n));
+    return static_cast<int32_t>((static_cast<size_t>(n) + kPlayerRecordSize - 1) / kPlayerRecordSize);
+}
+
+PlayerRecord readPlayerRecord(PlayerFile& pf, int32_t recNo) {
+    char bytes[kPlayerRecordSize];
+    readPlayerRecords(pf, recNo, 1, bytes);
+    return decodePlayerRecord(bytes);
+}
+
+int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& found) {
+    const std::string_view wanted = trimSpaces(name);
+    std::vector<char> chunk(static_cast<size_t>(kScanChunk) * kPlayerRecordSize);
+    for (int32_t first = 1;; first += kScanChunk) {
+        const int32_t held = readPlayerRecords(pf, first, kScanChunk, chunk.data());
+        for (int32_t i = 0; i < held; ++i) {
+            const char* bytes = chunk.data() + static_cast<size_t>(i) * kPlayerRecordSize;
+            if (trimSpaces(std::string_view(bytes, 30)) == wanted) {
+                found = decodePlayerRecord(bytes);
+                return first + i;
+            }
+        }
+        if (held < kScanChunk) return 0;
+    }
+}
+
+void writePlayerRecord(PlayerFile& pf, int32_t recNo, const PlayerRecord& record) {
+    checkRecNo(recNo);
+    char bytes[kPlayerRecordSize];
+    encodePlayerRecord(record, bytes);
+    if (const int err = host::writeAt(pf.file.fd, bytes, sizeof bytes, recordOffset(recNo))) failErrno(err);
+}

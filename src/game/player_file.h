@@ -1,0 +1,56 @@
+// The player file "player.dat": one 74-byte record per player, numbered from 1, no header.
+// Every reader holds a shared lock and every writer an exclusive one while it touches the file,
+// and a record goes out in one write, so many nodes can share the file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/shared_file.h"
+
+// Name (30, space-filled), alias (30), lastPlayed MM-DD-YYYY (10), totalScore (32-bit signed,
+// little-endian). A record beyond the end of the file reads as 74 zero bytes.
+struct PlayerRecord {
+    char name[30] = {};
+    char alias[30] = {};
+    char lastPlayed[10] = {};
+    int32_t totalScore = 0;
+};
+
+inline constexpr size_t kPlayerRecordSize = 74;
+inline constexpr const char* kPlayerFileName = "player.dat";
+
+void encodePlayerRecord(const PlayerRecord& record, char* out);  // 74 bytes out
+PlayerRecord decodePlayerRecord(const char* bytes);             // 74 bytes in
+
+// text cut at width, or filled with spaces to it.
+std::string spaceFilled(std::string_view text, size_t width);
+// text without its leading and trailing spaces.
+std::string_view trimSpaces(std::string_view text);
+// True when all 30 name bytes are zero: a record that was never written.
+bool isEmptyRecord(const PlayerRecord& record);
+
+// The open file. Record numbers are 32-bit: the file may hold far more than 32,767 players.
+struct PlayerFile {
+    host::OpenFile file;
+};
+
+// Opens "player.dat" in the door's directory, creating it empty when missing.
+void openPlayerFile(PlayerFile& pf);
+void lockPlayerFile(PlayerFile& pf, bool exclusive);
+void unlockPlayerFile(PlayerFile& pf);
+void closePlayerFile(PlayerFile& pf);
+
+// Records in the file; a torn last record (a size that is not a multiple of 74) counts as one.
+int32_t playerRecordCount(PlayerFile& pf);
+// Reads `count` records from record `first` into out (count * 74 bytes); a torn record is
+// completed with zero bytes and records beyond the end are all zero. Returns how many of them
+// the file holds at least in part.
+int32_t readPlayerRecords(PlayerFile& pf, int32_t first, int32_t count, char* out);
+PlayerRecord readPlayerRecord(PlayerFile& pf, int32_t recNo);
+// The number of the first record whose name equals `name` (both without leading and trailing
+// spaces, exact case); that record is put in `found`. 0 when there is none.
+int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& found);
+// Writes record recNo in one write (the file grows when it lies beyond the end).
+void writePlayerRecord(PlayerFile& pf, int32_t recNo, const PlayerRecord& record);

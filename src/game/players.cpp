@@ -1,0 +1,137 @@
+#include "game/players.h"
+
+#include <cctype>
+#include <limits>
+
+#include "doorkit/kit.h"
+#include "driver/console.h"
+#include "game/mosscard.h"
+#include "host/machine.h"
+#include "present/boxes.h"
+#include "present/key_input.h"
+#include "present/logonlog.h"
+#include "present/text_helpers.h"
+
+PlayerState players;
+
+void resetPlayerState() { players = PlayerState{}; }
+
+namespace {
+constexpr const char* kLabel = "\x1b[0;1;37m\x1b[44m";
+constexpr const char* kValue = "\x1b[0;1;33m\x1b[44m";
+
+// The name the records are kept under: the caller's name cut at 30.
+std::string keyName() { return spaceFilled(mainState.playerName, 30); }
+
+void NewPlayerDialogue() {
+    CENTERAT("\xFE Adding A New Player \xFE", 2, "\x1b[0;1;37m\x1b[45m", 80);
+    BOXDRAW(4, 20, 6, 60, 3, "\x1b[0;35m\x1b[47m");
+    CENTERAT(caller.userName, 5, "\x1b[0;34m\x1b[47m", 80);
+    for (;;) {
+        CONGOTOWRITE(8, 22, "\x1b[0;1;36mDo You Want To Use An Alias?\x1b[0;1;33m (Y/N)");
+        int16_t key = 0;
+        // A sysop status-line key is no answer: the question stays.
+        while (WAITKEY(key) == -2) {
+        }
+        CONGOTOWRITE(8, 22, std::string(40, ' '));
+        if (key < 0 || key > 255 || std::toupper(key) != 'Y') {
+            players.playerAlias = caller.userName;
+            return;
+        }
+        BOXDRAW(10, 20, 12, 60, 3, "\x1b[0;1;33m\x1b[44m");
+        CENTERAT("\xDD Enter Your Alias \xDE", 10, "\x1b[0;1;33m\x1b[44m", 80);
+        CENTERAT(std::string(30, '\xB1'), 11, "\x1b[0;1;34m\x1b[47m", 80);
+        CONGOTO(11, 26);
+        std::string field(30, ' ');
+        GETFIELD(field, "\x1b[0;1;33m\x1b[44m");
+        if (!trimSpaces(field).empty()) {
+            players.playerAlias = field;
+            return;
+        }
+    }
+}
+
+void RecordScreen() {
+    const PlayerRecord& r = players.buffer;
+    CENTERAT("\xFE Your Record Setting \xFE", 6, kValue, 80);
+    BOXDRAW(8, 15, 13, 65, 3, "\x1b[0;37m\x1b[44m");
+    const std::string values[4] = {caller.userName, std::string(trimSpaces(std::string_view(r.alias, 30))),
+                                   std::string(r.lastPlayed, 10), std::to_string(r.totalScore)};
+    const char* labels[4] = {"   Your Are : ", " Alias Name : ", "Last Played : ", "      Score : "};
+    for (int i = 0; i < 4; ++i)
+        CONGOTOWRITE(static_cast<int16_t>(9 + i), 17, std::string(kLabel) + labels[i] + kValue + values[i]);
+}
+
+void RefuseOverLimit() {
+    CENTERAT("Sorry You Have Played The", 16, "\x1b[0;1;37m", 80);
+    CENTERAT("Maximum Number Of Games Allowed", 17, "\x1b[0;1;37m", 80);
+    CENTERAT("For Today.", 18, "\x1b[0;1;37m", 80);
+    CENTERAT("Thanks For Playing, And Call Back tomorrow.", 19, "\x1b[0;1;32m", 80);
+    CONGOTO(22, 27);
+    ANYKEY();
+    LEAVE();
+}
+
+int32_t addScore(int32_t total, int32_t points) {
+    // A total at the edge of 32 bits stays there instead of wrapping to a negative number.
+    const int64_t sum = static_cast<int64_t>(total) + points;
+    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
+}
+}  // namespace
+
+bool LookUpPlayer() {
+    PlayerFile pf;
+    openPlayerFile(pf);
+    lockPlayerFile(pf, false);
+    PlayerRecord found;
+    const int32_t recNo = findPlayerRecord(pf, keyName(), found);
+    if (recNo != 0) {
+        players.buffer = found;
+        players.playerAlias.assign(found.alias, 30);
+        players.playerRecNo = recNo;
+    } else {
+        players.playerRecNo = playerRecordCount(pf) + 1;
+    }
+    closePlayerFile(pf);
+    return recNo != 0;
+}
+
+void FindOrAddPlayer() {
+    CLEARSCR();
+    if (LookUpPlayer()) {
+        RecordScreen();
+    } else {
+        NewPlayerDialogue();
+    }
+    int16_t visits = 0;
+    LOGONLOG(kLogonFileName, caller.userName, visits);
+    if (config.maxPlays < visits) RefuseOverLimit();
+    CONGOTO(23, 27);
+    ANYKEY();
+}
+
+void RecordGame(int32_t gameScore) {
+    PlayerFile pf;
+    openPlayerFile(pf);
+    lockPlayerFile(pf, true);
+    const std::string name = keyName();
+    PlayerRecord found;
+    int32_t recNo = findPlayerRecord(pf, name, found);
+    if (recNo != 0) {
+        players.buffer = found;
+    } else {
+        // Appended at the true end, past a torn last record rather than over it.
+        recNo = playerRecordCount(pf) + 1;
+        players.buffer = PlayerRecord{};
+    }
+    PlayerRecord& r = players.buffer;
+    name.copy(r.name, 30);
+    spaceFilled(players.playerAlias, 30).copy(r.alias, 30);
+    dateText(host::machine.clock->now()).copy(r.lastPlayed, 10);
+    r.totalScore = addScore(r.totalScore, gameScore);
+    writePlayerRecord(pf, recNo, r);
+    players.playerRecNo = recNo;
+    closePlayerFile(pf);
+}

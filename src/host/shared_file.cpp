@@ -1,0 +1,81 @@
+#include "host/shared_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host {
+
+OpenFile::~OpenFile() {
+    if (fd >= 0) ::close(fd);
+}
+
+int OpenFile::close() {
+    const int d = fd;
+    fd = -1;
+    // On NFS a failed write may only show here; EINTR still closed the descriptor.
+    if (d >= 0 && ::close(d) != 0 && errno != EINTR) return errno;
+    return 0;
+}
+
+namespace {
+int setLock(int fd, short type, int command) {
+#ifdef MOSSCARD_NO_FILE_LOCKS
+    // Only for showing that the multi-process stress test catches a door without locks.
+    (void)fd;
+    (void)type;
+    (void)command;
+    return 0;
+#else
+    struct flock fl{};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;  // to the end of the file, however far it grows
+    for (;;) {
+        if (fcntl(fd, command, &fl) == 0) return 0;
+        // A signal (hang-up, end request) breaks the wait: the holder only ever keeps a lock for
+        // one file operation, so keep waiting; the request is seen at the next key poll.
+        if (errno != EINTR) return errno;
+    }
+#endif
+}
+}  // namespace
+
+int lockWholeFile(int fd, bool exclusive) { return setLock(fd, exclusive ? F_WRLCK : F_RDLCK, F_SETLKW); }
+
+int unlockWholeFile(int fd) { return setLock(fd, F_UNLCK, F_SETLK); }
+
+ssize_t readAt(int fd, void* buf, size_t len, off_t offset) {
+    size_t done = 0;
+    while (done < len) {
+        const ssize_t n = pread(fd, static_cast<char*>(buf) + done, len - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int writeAt(int fd, const void* buf, size_t len, off_t offset) {
+    for (;;) {
+        const ssize_t n = pwrite(fd, buf, len, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        // A regular file takes a short write only when the disk is full.
+        return static_cast<size_t>(n) == len ? 0 : ENOSPC;
+    }
+}
+
+off_t fileSize(int fd) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return -1;
+    return st.st_size;
+}
+
+}  // namespace host

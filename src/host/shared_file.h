@@ -1,0 +1,38 @@
+// POSIX record locks (fcntl) on whole files, so doors on many nodes, on one machine or sharing
+// an NFS directory, take turns at the shared files. A lock belongs to the process and goes
+// when the process closes any descriptor of that file, so each file is opened once per use.
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace host {
+
+// An open descriptor that is closed (and its locks given back) however the operation ends;
+// close() reports the close's own error on the ordinary way out.
+struct OpenFile {
+    int fd = -1;
+    OpenFile() = default;
+    explicit OpenFile(int d) : fd(d) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile();
+    // 0, or the errno of the close.
+    int close();
+};
+
+// Blocks until the whole file is locked for reading (shared) or writing (exclusive).
+// Returns 0, or the errno of the refusal (ENOLCK when the file system keeps no locks).
+int lockWholeFile(int fd, bool exclusive);
+// Gives the lock back; 0 or errno.
+int unlockWholeFile(int fd);
+
+// Reads up to len bytes at offset, going on after short reads; fewer only at the end of the
+// file. Returns the count, or -1 with errno set.
+ssize_t readAt(int fd, void* buf, size_t len, off_t offset);
+// Writes all len bytes at offset in one write. Returns 0, or the errno (ENOSPC for a short write).
+int writeAt(int fd, const void* buf, size_t len, off_t offset);
+// The file's size in bytes, or -1 with errno set.
+off_t fileSize(int fd);
+
+}  // namespace host
