@@ -20,6 +20,14 @@ void WaitAnyKey() {
     } while (key == -2);
 }
 
+// The game is over: its score (with any bonus) is recorded and a new one dealt.
+void FinishGame() {
+    game.gameScore += game.bonus;
+    game.lastGameScore = game.gameScore;
+    RecordGame();
+    StartNewGame();
+}
+
 void CompleteGame() {
     game.bonus = GameState::kBonus;
     DrawNoticeWindow(10, 20, 14, 60);
@@ -27,9 +35,7 @@ void CompleteGame() {
     CENTERAT("A Bonus Of 100 Points", 12, "\x1b[0;1;33m\x1b[41m", 80);
     CENTERAT("Press Any Key To Continue", 13, "\x1b[0;1;37m\x1b[41m", 80);
     WaitAnyKey();
-    game.gameScore += game.bonus;
-    RecordGame();
-    StartNewGame();
+    FinishGame();
 }
 }  // namespace
 
@@ -38,6 +44,10 @@ void StartNewGame() {
     game.gameScore = 0;
     game.tossed = 0;
     ShuffleDeck();
+    DealBoard();
+}
+
+void DealBoard() {
     ANSIOUT("\x1b[0;37m");
     CLEARSCR();
     game.messageShown = 0;  // the clear took it away
@@ -72,11 +82,7 @@ void ActOnBoardKey(int16_t key) {
     case 'T': case 't': ToggleTag(); break;
     case '2': case '8': case '4': case '6': MoveCursor(key); break;
     case 'D': case 'd': DiscardTagged(); break;
-    case 'N': case 'n':
-        game.gameScore += game.bonus;
-        RecordGame();
-        StartNewGame();
-        break;
+    case 'N': case 'n': FinishGame(); break;
     case 'H': case 'h': ShowHelp(); break;
     case 'P': case 'p': PageSysop(); break;
     case 'Q': case 'q': QuitGame(); break;

@@ -5,6 +5,8 @@
 
 // Resets the score, shuffles, draws the frame and deals 16 cards; cursor on slot 1.
 void StartNewGame();
+// Draws the frame on a cleared screen and deals 16 cards from the deck as it stands.
+void DealBoard();
 
 // Waits for keys and acts on them until the program ends (by an exception: quit, time,
 // inactivity, carrier).
