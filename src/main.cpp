@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "doorkit/kit.h"
+#include "driver/serial.h"
 #include "game/arguments.h"
 #include "game/mosscard.h"
 #include "host/curses_console.h"
@@ -38,6 +39,15 @@ int main(int argc, char** argv) {
     host::installSignalHandlers();
 
     resetDoorRecords();
+    // A BBS that hands the line over on the command line: the caller is there, whatever the
+    // drop file's port says.
+    if (options.stdio) {
+        port.handover = PortState::kHandoverStdio;
+    } else if (options.socketFd >= 0) {
+        port.handover = PortState::kHandoverSocket;
+        port.handoverFd = options.socketFd;
+    }
+    port.utf8 = options.utf8;
     const int code = RunDoor(options);
     host::machine.console->shutdown();
     return code;

@@ -30,6 +30,9 @@ void waitForInput() {
     if (port.open) {
         COMFILLRING();
         if (port.head != port.tail) return;
+        // A caller who hung up leaves a line that is always "readable": end the call now rather
+        // than wake up for it again and again until a send or a take would notice.
+        if (!COMLINEUP()) COMSIGNALLOST();
     }
     flushOutput();
     const std::array<int, 3> fds = {machine.console->pollFd(),

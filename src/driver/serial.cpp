@@ -26,19 +26,13 @@ void COMSETCARRIER(CarrierLostHandler handler) { gCarrierLost = handler; }
 void COMSIGNALLOST() { carrierLost(); }
 
 void COMATTACH(host::CallerLine* line, int16_t interfaceType) {
+    port.ownedLine.reset();
     port.line = line;
     port.interfaceType = interfaceType;
     port.head = port.tail = 0;
     port.out.clear();
     port.open = line ? 1 : 0;
 }
-
-int16_t COMOPEN(int16_t, uint16_t, int16_t, uint16_t) {
-    // No Linux line exists yet: nothing can be opened.
-    return 1;
-}
-
-int16_t COMFORMAT(int16_t, int16_t) { return port.open ? 0 : 1; }
 
 void COMFLUSH() {
     if (!port.open || port.out.empty()) return;
@@ -85,6 +79,8 @@ void COMFILLRING() {
         port.head = ringNext(port.head);
     }
 }
+
+bool COMLINEUP() { return port.open && port.line->carrier(); }
 
 size_t COMRINGCOUNT() {
     return (port.head + PortState::kRingSize - port.tail) % PortState::kRingSize;

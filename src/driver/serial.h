@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,19 +18,23 @@ struct PortState {
     int16_t interfaceType = 0;  // 0 STANDARD, 1 DIGIBOARD, 2 INT14/EBIOS
     int16_t portNumber = 0;
     int16_t comIndex = 0;
-    uint16_t rate = 0;
+    uint32_t rate = 0;          // the whole rate: 115,200 stays 115,200
     int16_t irq = 0;
     uint16_t base = 0;
     uint8_t ring[kRingSize] = {};
     size_t head = 0, tail = 0;
     std::string out;  // bytes sent but not yet handed to the line
     host::CallerLine* line = nullptr;
+    std::unique_ptr<host::CallerLine> ownedLine;  // the line COMOPEN opened, if it did
 
     // A line handed over by the BBS (command line or DOOR32.SYS) instead of a port number.
     int16_t handover = kNoHandover;
     int handoverFd = -1;  // the inherited descriptor for kHandoverSocket / kHandoverTty
     bool utf8 = false;    // the caller's terminal speaks UTF-8, not code page 437
     static constexpr int16_t kNoHandover = 0, kHandoverStdio = 1, kHandoverSocket = 2, kHandoverTty = 3;
+    // A UTF-8 key still arriving: the code so far and how many bytes are still to come.
+    uint32_t utf8Code = 0;
+    int utf8Pending = 0;
 };
 
 extern PortState port;
@@ -40,8 +45,9 @@ void COMSETCARRIER(CarrierLostHandler handler);
 // Runs that handler: the line is gone for a reason the driver learnt elsewhere (a signal).
 [[noreturn]] void COMSIGNALLOST();
 
-// Opening for the door set-up: 0 when open, else the designed failure result.
-int16_t COMOPEN(int16_t comIndex, uint16_t rate, int16_t irq, uint16_t base);
+// Opening for the door set-up: 0 when open, else the designed failure result. A line handed
+// over by the BBS (port.handover) is opened whatever the COM index says.
+int16_t COMOPEN(int16_t comIndex, int32_t rate, int16_t irq, uint16_t base);
 int16_t COMFORMAT(int16_t parity, int16_t dataBits);
 
 // Opens the port on a line that the host already holds.
@@ -58,3 +64,5 @@ void COMFLUSH();
 // Moves what the line has received into the ring, as far as it has room. Never blocks.
 void COMFILLRING();
 size_t COMRINGCOUNT();
+// The carrier as the line knows it now, without ending anything (for the door's wait).
+bool COMLINEUP();

@@ -1,0 +1,77 @@
+#include "host/line_fd.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "host/machine.h"
+
+namespace host {
+
+namespace {
+bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+}  // namespace
+
+size_t FdIo::readSome(uint8_t* buf, size_t max) {
+    if (dead || max == 0 || inFd < 0) return 0;
+    for (;;) {
+        const ssize_t n = socket ? recv(inFd, buf, max, MSG_DONTWAIT) : read(inFd, buf, max);
+        if (n > 0) return static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && wouldBlock(errno)) return 0;
+        dead = true;  // 0 is the end of file; ECONNRESET, EIO (a hung-up tty) and the rest: gone
+        return 0;
+    }
+}
+
+bool FdIo::writeAll(const uint8_t* data, size_t length) {
+    using Clock = std::chrono::steady_clock;
+    if (dead || outFd < 0) return false;
+    auto deadline = Clock::now() + std::chrono::milliseconds(stallMs);
+    while (length > 0) {
+        const ssize_t n = socket ? send(outFd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                 : write(outFd, data, length);
+        if (n > 0) {
+            data += n;
+            length -= static_cast<size_t>(n);
+            deadline = Clock::now() + std::chrono::milliseconds(stallMs);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && !wouldBlock(errno)) {
+            dead = true;
+            return false;
+        }
+        // The caller is not reading (or the modem holds CTS down): wait for room, the deadline
+        // or a request to end the call, whichever comes first.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            dead = true;
+            return false;
+        }
+        pollfd set[2] = {{outFd, POLLOUT, 0}, {signalFd(), POLLIN, 0}};
+        const int ready = poll(set, set[1].fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        if (ready > 0 && (set[1].revents & POLLIN) && endRequested()) return false;
+    }
+    return true;
+}
+
+void SavedFlags::makeNonBlocking(int descriptor) {
+    const int f = fcntl(descriptor, F_GETFL);
+    if (f < 0) return;
+    fd = descriptor;
+    flags = f;
+    if (!(f & O_NONBLOCK)) fcntl(descriptor, F_SETFL, f | O_NONBLOCK);
+}
+
+void SavedFlags::restore() {
+    if (fd >= 0 && flags >= 0) fcntl(fd, F_SETFL, flags);
+    fd = -1;
+    flags = -1;
+}
+
+}  // namespace host

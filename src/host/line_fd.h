@@ -1,0 +1,30 @@
+// Reading and writing a caller's descriptor without ever blocking the door for good: reads
+// take only what is there, and a send that makes no progress for `stallMs` gives up.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+struct FdIo {
+    int inFd = -1, outFd = -1;
+    bool socket = false;   // recv/send with per-call flags: the shared socket's flags stay as found
+    bool dead = false;     // end of file, a reset, a broken pipe or a stalled send was seen
+    int stallMs = 60000;   // a caller who stops reading for this long has gone
+
+    // Up to `max` bytes that are already there; 0 when none. Marks the line dead at end of file.
+    size_t readSome(uint8_t* buf, size_t max);
+    // Every byte, or false when the line died, stalled or the door was asked to end meanwhile.
+    bool writeAll(const uint8_t* data, size_t length);
+};
+
+// O_NONBLOCK on an inherited descriptor, and its flags put back as they were when the door
+// lets the line go (the BBS shares the open file).
+struct SavedFlags {
+    int fd = -1;
+    int flags = -1;
+    void makeNonBlocking(int descriptor);
+    void restore();
+};
+
+}  // namespace host

@@ -1,0 +1,113 @@
+#include "host/line_tty.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+struct RateSpeed {
+    uint32_t rate;
+    speed_t speed;
+};
+constexpr RateSpeed kSpeeds[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
+    {576000, B576000}, {921600, B921600}, {1000000, B1000000},
+};
+}  // namespace
+
+std::string comDevicePath(int comNumber) {
+    const std::string name = "MOSSCARD_COM" + std::to_string(comNumber);
+    if (const char* v = std::getenv(name.c_str()); v && *v) return v;
+    return "/dev/ttyS" + std::to_string(comNumber - 1);
+}
+
+speed_t ttySpeed(uint32_t rate) {
+    speed_t best = 0;
+    for (const RateSpeed& r : kSpeeds)
+        if (r.rate <= rate) best = r.speed;
+    return best;
+}
+
+uint32_t ttySpeedRate(speed_t speed) {
+    for (const RateSpeed& r : kSpeeds)
+        if (r.speed == speed) return r.rate;
+    return 0;
+}
+
+std::unique_ptr<TtyLine> TtyLine::openDevice(const std::string& path) {
+    // Without O_NONBLOCK the open would wait for a carrier; without O_NOCTTY a modem's hang-up
+    // would signal the door's whole process group.
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (!isatty(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto line = std::make_unique<TtyLine>();
+    line->owned = true;
+    line->io.inFd = line->io.outFd = fd;
+    line->haveOriginal = tcgetattr(fd, &line->original) == 0;
+    return line;
+}
+
+std::unique_ptr<TtyLine> TtyLine::adopt(int fd) {
+    if (fd < 0 || !isatty(fd)) return nullptr;
+    auto line = std::make_unique<TtyLine>();
+    line->io.inFd = line->io.outFd = fd;
+    line->haveOriginal = tcgetattr(fd, &line->original) == 0;
+    line->flags.makeNonBlocking(fd);
+    return line;
+}
+
+bool TtyLine::configure(uint32_t rate, int parity, int dataBits) {
+    termios t{};
+    if (dataBits < 5 || dataBits > 8 || tcgetattr(io.inFd, &t) != 0) return false;
+    cfmakeraw(&t);
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CLOCAL);
+    t.c_cflag |= kSizes[dataBits - 5] | CREAD | CRTSCTS | (parity ? PARENB : 0);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (rate != 0) {
+        const speed_t s = ttySpeed(rate);
+        if (s == 0 || cfsetispeed(&t, s) != 0 || cfsetospeed(&t, s) != 0) return false;
+    }
+    if (tcsetattr(io.inFd, TCSANOW, &t) != 0) return false;
+    // DTR and RTS up, as the modem expects while the call is on (a pseudo-terminal has neither).
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    if (ioctl(io.inFd, TIOCMBIS, &lines) != 0) modemLines = false;
+    return true;
+}
+
+bool TtyLine::carrier() {
+    if (io.dead || io.inFd < 0) return false;
+    if (!modemLines) return true;
+    int status = 0;
+    if (ioctl(io.inFd, TIOCMGET, &status) != 0) {
+        modemLines = false;  // no modem lines here: the hang-up (EIO, end of file) tells instead
+        return true;
+    }
+    return (status & TIOCM_CD) != 0;
+}
+
+void TtyLine::close() {
+    if (io.inFd < 0) return;
+    if (owned) {
+        // HUPCL is off, so closing leaves DTR raised and the modem keeps the call.
+        ::close(io.inFd);
+    } else {
+        if (haveOriginal) tcsetattr(io.inFd, TCSANOW, &original);
+        flags.restore();
+    }
+    io.inFd = io.outFd = -1;
+}
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// The caller on a serial device: a modem on /dev/ttyS*, a USB adapter, a DigiBoard channel, or a
+// tty the BBS hands over. Raw 8 data bits, hardware flow control, carrier from the modem's DCD
+// line, and DTR left raised when the door lets go (HUPCL off), so the BBS keeps the call.
+//
+// COM n is /dev/ttyS(n-1) unless the environment names another device for it:
+//     MOSSCARD_COM1=/dev/ttyUSB0 mosscard
+#pragma once
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/caller_line.h"
+#include "host/line_fd.h"
+
+namespace host {
+
+// The device for COM n (1-based): $MOSSCARD_COMn, else /dev/ttyS(n-1).
+std::string comDevicePath(int comNumber);
+
+// The termios speed for a port rate: the rate itself when the system has it, else the fastest
+// standard rate below it. 0 for a rate of 0, which no line can run at.
+speed_t ttySpeed(uint32_t rate);
+uint32_t ttySpeedRate(speed_t speed);
+
+struct TtyLine final : CallerLine {
+    FdIo io;
+    bool owned = false;       // opened by the door (closed on close) or inherited from the BBS
+    bool modemLines = true;   // false on a pseudo-terminal: carrier is then the hang-up alone
+    termios original{};
+    bool haveOriginal = false;
+    SavedFlags flags;
+
+    ~TtyLine() override { close(); }
+
+    // nullptr when the device cannot be opened or is no terminal.
+    static std::unique_ptr<TtyLine> openDevice(const std::string& path);
+    static std::unique_ptr<TtyLine> adopt(int fd);
+
+    // Raw mode with the given line format; a rate of 0 keeps the line's present rate.
+    bool configure(uint32_t rate, int parity, int dataBits);
+
+    bool carrier() override;
+    size_t receive(uint8_t* buf, size_t max) override { return io.readSome(buf, max); }
+    bool send(const uint8_t* data, size_t length) override { return io.writeAll(data, length); }
+    int pollFd() const override { return io.inFd; }
+    void close() override;
+};
+
+}  // namespace host

@@ -1,0 +1,326 @@
+// The Linux lines on real descriptors: telnet on a socket, a pseudo-terminal as a serial line,
+// standard input and output; hang-ups, resets, a caller who stops reading, floods.
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+
+#include "host/line_socket.h"
+#include "host/line_stdio.h"
+#include "host/line_tty.h"
+#include "line_pairs.h"
+
+namespace {
+std::string takeAll(host::CallerLine& line, size_t max = 2399) {
+    std::string got;
+    uint8_t buf[4096];
+    for (int quiet = 0; quiet < 3;) {
+        const size_t n = line.receive(buf, max);
+        if (n == 0) {
+            ++quiet;
+            pollfd p{line.pollFd(), POLLIN, 0};
+            poll(&p, 1, 20);
+            continue;
+        }
+        quiet = 0;
+        got.append(reinterpret_cast<char*>(buf), n);
+    }
+    return got;
+}
+
+bool sendText(host::CallerLine& line, const std::string& s) {
+    return line.send(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+const std::string IAC = "\xff", DO = "\xfd", DONT = "\xfe", WILL = "\xfb", WONT = "\xfc", SB = "\xfa",
+                  SE = "\xf0";
+const std::string ECHO_ = "\x01", SGA = "\x03", NAWS = "\x1f", TTYPE = "\x18", BINARY = std::string(1, '\0');
+}  // namespace
+
+TEST(SocketLine, TelnetInputTable) {
+    const struct { std::string fromClient, keys, answer; const char* what; } cases[] = {
+        {"hello", "hello", "", "plain keys"},
+        {"a" + IAC + IAC + "b", "a\xff" "b", "", "a doubled 0xFF is one key"},
+        {"\r" + std::string(1, '\0') + "x", "\rx", "", "CR NUL arrives as CR"},
+        {"\r\nx", "\rx", "", "CR LF arrives as CR"},
+        {"\n", "\n", "", "a lone LF stays"},
+        {"\r\r\n", "\r\r", "", "only the byte right after a CR is dropped"},
+        {IAC + DO + ECHO_ + "k", "k", IAC + WILL + ECHO_, "the door echoes"},
+        {IAC + DO + SGA, "", IAC + WILL + SGA, "no go-aheads"},
+        {IAC + WILL + BINARY, "", IAC + DO + BINARY, "binary from the client"},
+        {IAC + WILL + NAWS, "", IAC + DONT + NAWS, "other options refused"},
+        {IAC + DO + TTYPE, "", IAC + WONT + TTYPE, "other options refused"},
+        {IAC + SB + NAWS + std::string("\0\x50\0\x19", 4) + IAC + SE + "z", "z", "", "subnegotiation dropped"},
+        {IAC + "\xf1" + IAC + "\xf6" + "q", "q", "", "NOP and AYT never become keys"},
+    };
+    for (const auto& c : cases) {
+        FdPair p;
+        unixPair(p);
+        host::SocketLine line(p.releaseDoor());
+        put(p.caller, c.fromClient);
+        EXPECT_EQ(takeAll(line), c.keys) << c.what;
+        EXPECT_EQ(drain(p.caller, 20), c.answer) << c.what;
+        EXPECT_TRUE(line.carrier()) << c.what;
+    }
+}
+
+TEST(SocketLine, CommandsCutBetweenReadsStillDecode) {
+    FdPair p;
+    unixPair(p);
+    host::SocketLine line(p.releaseDoor());
+    put(p.caller, "a" + IAC);
+    EXPECT_EQ(takeAll(line), "a");
+    put(p.caller, DO);
+    EXPECT_EQ(takeAll(line), "");
+    put(p.caller, ECHO_ + "b\r");
+    EXPECT_EQ(takeAll(line), "b\r");
+    put(p.caller, std::string(1, '\0') + "c");
+    EXPECT_EQ(takeAll(line), "c") << "the NUL after a CR of the previous read is still dropped";
+    EXPECT_EQ(drain(p.caller, 20), IAC + WILL + ECHO_);
+}
+
+TEST(SocketLine, OutputDoublesFFInOneWrite) {
+    FdPair p;
+    unixPair(p);
+    host::SocketLine line(p.releaseDoor());
+    std::string screen;
+    for (int i = 0; i < 2900; ++i) screen += static_cast<char>(i % 256);
+    ASSERT_TRUE(sendText(line, screen));
+    std::string want;
+    for (char c : screen) want += (c == '\xff') ? std::string("\xff\xff") : std::string(1, c);
+    EXPECT_EQ(drain(p.caller), want);
+}
+
+TEST(SocketLine, NegotiationAsksForBinaryEchoAndNoGoAhead) {
+    FdPair p;
+    unixPair(p);
+    host::SocketLine line(p.releaseDoor());
+    line.negotiate();
+    EXPECT_EQ(drain(p.caller, 20), IAC + WILL + ECHO_ + IAC + WILL + SGA + IAC + DO + SGA + IAC + WILL + BINARY +
+                                       IAC + DO + BINARY);
+    put(p.caller, IAC + DO + ECHO_ + IAC + WILL + SGA + "x");  // the client agrees
+    EXPECT_EQ(takeAll(line), "x");
+    EXPECT_EQ(drain(p.caller, 20), "") << "agreement needs no answer";
+}
+
+TEST(SocketLine, EndOfFileResetAndBrokenPipeAreALostCarrier) {
+    {
+        FdPair p;
+        unixPair(p);
+        host::SocketLine line(p.releaseDoor());
+        put(p.caller, "last");
+        close(p.caller);
+        p.caller = -1;
+        EXPECT_EQ(takeAll(line), "last") << "what came before the hang-up is kept";
+        EXPECT_FALSE(line.carrier());
+    }
+    {
+        FdPair p;
+        tcpPair(p);
+        ASSERT_GE(p.door, 0);
+        host::SocketLine line(p.releaseDoor());
+        linger l{1, 0};  // close with a reset
+        setsockopt(p.caller, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        close(p.caller);
+        p.caller = -1;
+        takeAll(line);
+        EXPECT_FALSE(line.carrier());
+    }
+    {
+        FdPair p;
+        unixPair(p);
+        host::SocketLine line(p.releaseDoor());
+        close(p.caller);  // nobody reads any more: the write fails with EPIPE, the door lives on
+        p.caller = -1;
+        EXPECT_FALSE(sendText(line, "anyone there?"));
+        EXPECT_FALSE(line.carrier());
+    }
+}
+
+TEST(SocketLine, ACallerWhoStopsReadingEndsTheCallAfterTheStallLimit) {
+    FdPair p;
+    tcpPair(p);
+    ASSERT_GE(p.door, 0);
+    host::SocketLine line(p.releaseDoor());
+    line.io.stallMs = 300;
+    const std::string screen(1 << 16, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = true;
+    for (int i = 0; i < 200 && ok; ++i) ok = sendText(line, screen);  // far more than the buffers hold
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(line.carrier());
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST(SocketLine, AMegabyteOfHostileBytesNeitherCrashesNorGrows) {
+    FdPair p;
+    unixPair(p);
+    host::SocketLine line(p.releaseDoor());
+    std::mt19937 rng(6);
+    std::string flood(1 << 20, '\0');
+    for (char& c : flood) c = static_cast<char>(rng() % 4 == 0 ? 0xFF : rng() & 0xFF);
+    // Long subnegotiations that never end, and a burst of option requests.
+    flood += IAC + SB + std::string(100000, 'n');
+    for (int i = 0; i < 2000; ++i) flood += IAC + DO + static_cast<char>(i % 250);
+    size_t keys = 0;
+    uint8_t buf[2399];
+    size_t sent = 0;
+    while (sent < flood.size()) {
+        const ssize_t n = send(p.caller, flood.data() + sent, flood.size() - sent, MSG_DONTWAIT);
+        if (n > 0) sent += static_cast<size_t>(n);
+        keys += line.receive(buf, sizeof buf);
+        drain(p.caller, 0);  // the answers, so the door never stalls on them
+    }
+    for (size_t n; (n = line.receive(buf, sizeof buf)) > 0;) keys += n;
+    EXPECT_GT(keys, 0u);
+    EXPECT_LT(keys, flood.size());
+    EXPECT_LE(line.decoded.capacity(), 8192u) << "decoded keys are bounded by one read";
+    EXPECT_TRUE(line.carrier());
+    put(p.caller, IAC + SE + "end");  // the line still works afterwards
+    EXPECT_NE(takeAll(line).find("end"), std::string::npos);
+}
+
+TEST(SocketLine, AdoptRefusesWhatIsNoSocket) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_EQ(host::SocketLine::adopt(fds[0]), nullptr);
+    EXPECT_EQ(host::SocketLine::adopt(-1), nullptr);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(TtyLine, RatesMapToTheWholeSpeed) {
+    const struct { uint32_t rate; speed_t speed; } cases[] = {
+        {300, B300},       {2400, B2400},     {9600, B9600},     {19200, B19200},
+        {38400, B38400},   {57600, B57600},   {115200, B115200},  // not cut to 16 bits (57,600)
+        {230400, B230400}, {14400, B9600},    {28800, B19200},    // no such speed: the next below
+        {0, 0},            {49, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::ttySpeed(c.rate), c.speed) << c.rate;
+    EXPECT_EQ(host::ttySpeedRate(B115200), 115200u);
+}
+
+TEST(TtyLine, ComPortsNameTtySUnlessTheSysopSaysOtherwise) {
+    unsetenv("MOSSCARD_COM2");
+    EXPECT_EQ(host::comDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(host::comDevicePath(4), "/dev/ttyS3");
+    setenv("MOSSCARD_COM2", "/dev/ttyUSB0", 1);
+    EXPECT_EQ(host::comDevicePath(2), "/dev/ttyUSB0");
+    unsetenv("MOSSCARD_COM2");
+}
+
+TEST(TtyLine, RawEightBitsFlowControlNoHangUpOnCloseAndTheFullRate) {
+    FdPair p;
+    const std::string slave = ptyPair(p);
+    ASSERT_FALSE(slave.empty());
+    auto line = host::TtyLine::openDevice(slave);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->configure(115200, 0, 8));
+    termios t{};
+    ASSERT_EQ(tcgetattr(line->io.inFd, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | HUPCL | CLOCAL), 0u);
+    EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u);
+    ASSERT_TRUE(line->configure(2400, 1, 7));
+    ASSERT_EQ(tcgetattr(line->io.inFd, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B2400));
+    // (A pseudo-terminal always keeps 8 bits without parity, so the format itself shows only on a UART.)
+    EXPECT_FALSE(line->configure(0, 0, 9));
+}
+
+TEST(TtyLine, BytesBothWaysAndTheHangUpOfAPseudoTerminal) {
+    FdPair p;
+    const std::string slave = ptyPair(p);
+    auto line = host::TtyLine::openDevice(slave);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->configure(38400, 0, 8));
+    put(p.caller, std::string("\x00\r\n\x03\xff", 5));
+    EXPECT_EQ(takeAll(*line), std::string("\x00\r\n\x03\xff", 5)) << "raw: nothing translated";
+    ASSERT_TRUE(sendText(*line, "\r\n\x1b[2J\xdb"));
+    EXPECT_EQ(drain(p.caller), "\r\n\x1b[2J\xdb");
+    EXPECT_TRUE(line->carrier());
+    close(p.caller);  // the caller's side goes away
+    p.caller = -1;
+    takeAll(*line);
+    EXPECT_FALSE(line->carrier());
+}
+
+TEST(TtyLine, DevicesThatCannotServeAreRefused) {
+    EXPECT_EQ(host::TtyLine::openDevice("/nonexistent/ttyS9"), nullptr);
+    char tmpl[] = "/tmp/mosscard-notatty-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(host::TtyLine::openDevice(tmpl), nullptr) << "a plain file is no serial line";
+    EXPECT_EQ(host::TtyLine::adopt(fd), nullptr);
+    close(fd);
+    unlink(tmpl);
+}
+
+TEST(TtyLine, AnAdoptedTtyIsGivenBackAsFound) {
+    FdPair p;
+    ptyPair(p);
+    termios before{};
+    tcgetattr(p.door, &before);
+    const int flagsBefore = fcntl(p.door, F_GETFL);
+    {
+        auto line = host::TtyLine::adopt(p.door);
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(line->configure(0, 0, 8));
+        line->close();
+    }
+    termios after{};
+    tcgetattr(p.door, &after);
+    EXPECT_EQ(fcntl(p.door, F_GETFL), flagsBefore);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_NE(fcntl(p.door, F_GETFD), -1) << "the BBS's descriptor stays open";
+}
+
+TEST(StdioLine, RawForTheCallAndGivenBackAfter) {
+    FdPair p;
+    ptyPair(p);
+    termios before{};
+    tcgetattr(p.door, &before);
+    ASSERT_NE(before.c_lflag & ICANON, 0u);
+    {
+        host::StdioLine line(p.door, p.door);
+        termios during{};
+        tcgetattr(p.door, &during);
+        EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        put(p.caller, "q\r");
+        EXPECT_EQ(takeAll(line), "q\r");
+        ASSERT_TRUE(sendText(line, "\x1b[1;1H\xc4"));
+        EXPECT_EQ(drain(p.caller), "\x1b[1;1H\xc4");
+    }
+    termios after{};
+    tcgetattr(p.door, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(fcntl(p.door, F_GETFL) & O_NONBLOCK, 0);
+}
+
+TEST(StdioLine, EndOfInputIsALostCarrierAndPipesAreGivenBack) {
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    {
+        host::StdioLine line(in[0], out[1]);
+        put(in[1], "ab");
+        close(in[1]);
+        EXPECT_EQ(takeAll(line), "ab");
+        EXPECT_FALSE(line.carrier());
+    }
+    EXPECT_EQ(fcntl(in[0], F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(fcntl(out[1], F_GETFL) & O_NONBLOCK, 0);
+    close(in[0]);
+    close(out[0]);
+    close(out[1]);
+}
