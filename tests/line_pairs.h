@@ -9,7 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
+
+// As in the door (host::installSignalHandlers): a write to a caller who is gone is EPIPE, not death.
+inline const bool kSigpipeIgnored = (std::signal(SIGPIPE, SIG_IGN), true);
 
 struct FdPair {
     int door = -1, caller = -1;

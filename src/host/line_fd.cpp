@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +18,7 @@ bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 size_t FdIo::readSome(uint8_t* buf, size_t max) {
     if (dead || max == 0 || inFd < 0) return 0;
     for (;;) {
-        const ssize_t n = socket ? recv(inFd, buf, max, MSG_DONTWAIT) : read(inFd, buf, max);
+        const ssize_t n = read(inFd, buf, max);
         if (n > 0) return static_cast<size_t>(n);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && wouldBlock(errno)) return 0;
@@ -33,8 +32,8 @@ bool FdIo::writeAll(const uint8_t* data, size_t length) {
     if (dead || outFd < 0) return false;
     auto deadline = Clock::now() + std::chrono::milliseconds(stallMs);
     while (length > 0) {
-        const ssize_t n = socket ? send(outFd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                 : write(outFd, data, length);
+        // SIGPIPE is ignored: a caller who is gone shows as EPIPE here.
+        const ssize_t n = write(outFd, data, length);
         if (n > 0) {
             data += n;
             length -= static_cast<size_t>(n);

@@ -8,7 +8,6 @@ namespace host {
 
 struct FdIo {
     int inFd = -1, outFd = -1;
-    bool socket = false;   // recv/send with per-call flags: the shared socket's flags stay as found
     bool dead = false;     // end of file, a reset, a broken pipe or a stalled send was seen
     int stallMs = 60000;   // a caller who stops reading for this long has gone
 

@@ -29,7 +29,7 @@ void onEvent(telnet_t*, telnet_event_t* ev, void* user) {
 
 SocketLine::SocketLine(int fd) {
     io.inFd = io.outFd = fd;
-    io.socket = true;
+    flags.makeNonBlocking(fd);
     telnet = telnet_init(kOptions, onEvent, 0, this);
 }
 
@@ -99,7 +99,9 @@ bool SocketLine::flushWire() {
 }
 
 void SocketLine::close() {
-    // The socket belongs to the BBS as much as to the door: only the door's descriptor goes.
+    // The socket belongs to the BBS as much as to the door: its flags go back as they were and
+    // only the door's descriptor is closed.
+    flags.restore();
     if (io.inFd >= 0) ::close(io.inFd);
     io.inFd = io.outFd = -1;
 }

@@ -15,6 +15,7 @@ namespace host {
 
 struct SocketLine final : CallerLine {
     FdIo io;
+    SavedFlags flags;
     telnet_t* telnet = nullptr;
     bool afterCr = false;        // the last key handed on was CR: a NUL or LF after it is dropped
     std::string decoded;         // keys decoded from one read

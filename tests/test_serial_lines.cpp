@@ -1,0 +1,198 @@
+// The driver on real lines: opening by COM index or by hand-over, the line format, the ring
+// against a real socket, and the ways a call is lost.
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "door_fixture.h"
+#include "driver/idle.h"
+#include "host/line_socket.h"
+#include "host/line_tty.h"
+#include "line_pairs.h"
+
+class SerialLines : public DoorTest {
+protected:
+    void TearDown() override {
+        for (const char* v : {"MOSSCARD_COM1", "MOSSCARD_COM2", "MOSSCARD_COM3", "MOSSCARD_COM4"}) unsetenv(v);
+        DoorTest::TearDown();
+    }
+    void handOver(int16_t kind, int fd) {
+        port.handover = kind;
+        port.handoverFd = fd;
+    }
+    void openCaller() {
+        kit.localMode = 0;
+        ASSERT_EQ(COMOPEN(0, 38400, 0, 0), 0);
+        ASSERT_EQ(COMFORMAT(0, 8), 0);
+    }
+};
+
+TEST_F(SerialLines, ComopenResultTable) {
+    FdPair p;
+    const std::string slave = ptyPair(p);
+    ASSERT_FALSE(slave.empty());
+    for (const char* v : {"MOSSCARD_COM1", "MOSSCARD_COM2", "MOSSCARD_COM3", "MOSSCARD_COM4"}) setenv(v, slave.c_str(), 1);
+    // COM index, rate, IRQ, base -> result, and the IRQ and base the port takes
+    const struct { int16_t com; int32_t rate; int16_t irq; uint16_t base; int16_t result; int16_t wantIrq; uint16_t wantBase; } cases[] = {
+        {0, 2400, 0, 0, 0, 4, 0x3F8},
+        {1, 2400, 5, 0x3E8, 0, 3, 0x2F8},   // COM2's own address whatever lines 3 and 4 say
+        {2, 2400, 5, 0x3E8, 0, 5, 0x3E8},
+        {3, 2400, 7, 0x2E8, 0, 7, 0x2E8},
+        {4, 2400, 5, 0x3E8, 1, 0, 0},       // no COM5
+        {-1, 2400, 0, 0, 1, 0, 0},
+        {2, 2400, 9, 0x3E8, 1, 0, 0},       // COM3 on IRQ 9
+        {2, 2400, 1, 0x3E8, 1, 0, 0},
+        {0, 0, 0, 0, 1, 0, 0},              // no rate, no line
+    };
+    for (const auto& c : cases) {
+        port = PortState{};
+        EXPECT_EQ(COMOPEN(c.com, c.rate, c.irq, c.base), c.result) << "COM index " << c.com << " IRQ " << c.irq;
+        EXPECT_EQ(port.open, c.result == 0 ? 1 : 0);
+        if (c.result == 0) {
+            EXPECT_EQ(port.irq, c.wantIrq);
+            EXPECT_EQ(port.base, c.wantBase);
+            COMCLOSE();
+        }
+    }
+    setenv("MOSSCARD_COM1", "/nonexistent/ttyS0", 1);
+    port = PortState{};
+    EXPECT_EQ(COMOPEN(0, 2400, 0, 0), 1) << "a device that cannot be opened";
+}
+
+TEST_F(SerialLines, ComformatSetsTheWholeRateAndRefusesOddFormats) {
+    FdPair p;
+    const std::string slave = ptyPair(p);
+    setenv("MOSSCARD_COM1", slave.c_str(), 1);
+    EXPECT_EQ(COMFORMAT(0, 8), 1) << "no port open";
+    const struct { int32_t rate; speed_t speed; } rates[] = {
+        {2400, B2400}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+    };
+    for (const auto& r : rates) {
+        port = PortState{};
+        ASSERT_EQ(COMOPEN(0, r.rate, 0, 0), 0);
+        EXPECT_EQ(COMFORMAT(2, 8), 2);
+        EXPECT_EQ(COMFORMAT(0, 9), 2);
+        EXPECT_EQ(COMFORMAT(0, 0x108), 0) << "only the low bytes count";
+        termios t{};
+        tcgetattr(p.door, &t);
+        EXPECT_EQ(cfgetospeed(&t), r.speed) << r.rate;
+        COMCLOSE();
+    }
+}
+
+TEST_F(SerialLines, AHandedOverLineIsOpenedWhateverThePortNumberSays) {
+    FdPair sock, tty;
+    unixPair(sock);
+    ptyPair(tty);
+    handOver(PortState::kHandoverSocket, sock.releaseDoor());
+    EXPECT_EQ(COMOPEN(7, 0, 0, 0), 0);
+    EXPECT_NE(dynamic_cast<host::SocketLine*>(port.line), nullptr);
+    EXPECT_EQ(COMFORMAT(0, 8), 0);
+    COMCLOSE();
+
+    port = PortState{};
+    handOver(PortState::kHandoverTty, tty.door);
+    EXPECT_EQ(COMOPEN(0, 19200, 0, 0), 0);
+    EXPECT_NE(dynamic_cast<host::TtyLine*>(port.line), nullptr);
+    EXPECT_EQ(COMFORMAT(0, 8), 0);
+    COMCLOSE();
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    port = PortState{};
+    handOver(PortState::kHandoverSocket, fds[0]);
+    EXPECT_EQ(COMOPEN(0, 2400, 0, 0), 1) << "a socket hand-over that is no socket";
+    port = PortState{};
+    handOver(PortState::kHandoverTty, fds[0]);
+    EXPECT_EQ(COMOPEN(0, 2400, 0, 0), 1) << "a tty hand-over that is no tty";
+    handOver(PortState::kHandoverTty, 999);
+    EXPECT_EQ(COMOPEN(0, 2400, 0, 0), 1) << "a descriptor that is not open";
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST_F(SerialLines, AFullRingStopsReadingAndLosesNothing) {
+    FdPair p;
+    unixPair(p);
+    handOver(PortState::kHandoverSocket, p.releaseDoor());
+    openCaller();
+    std::string burst;
+    for (int i = 0; i < 3000; ++i) burst += static_cast<char>('a' + i % 26);
+    put(p.caller, burst);
+    EXPECT_EQ(COMEMPTY(), 0);
+    EXPECT_EQ(COMRINGCOUNT(), 2399u);
+    int waiting = 0;
+    ioctl(port.line->pollFd(), FIONREAD, &waiting);
+    EXPECT_EQ(waiting, 601) << "the rest stays in the kernel's buffer";
+    std::string got;
+    for (int16_t b; (b = COMRECV()) >= 0;) got += static_cast<char>(b);
+    EXPECT_EQ(got, burst);
+}
+
+namespace {
+// Write calls this process has made so far (the kernel's count, /proc/self/io).
+long writeCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = -1;
+    while (io >> key >> value)
+        if (key == "syscw:") return value;
+    return -1;
+}
+}  // namespace
+
+TEST_F(SerialLines, OutputReachesATelnetCallerDoubledAndInOneWrite) {
+    FdPair p;
+    unixPair(p);
+    handOver(PortState::kHandoverSocket, p.releaseDoor());
+    openCaller();
+    std::string want;
+    for (int r = 1; r <= 23; ++r) {
+        CONGOTOWRITE(static_cast<int16_t>(r), 1, "\xff\xdb\xdb row");
+        want += "\x1b[" + std::to_string(r) + ";1H\xff\xff\xdb\xdb row";
+    }
+    const long before = writeCalls();
+    waitForInput();
+    const long after = writeCalls();
+    EXPECT_EQ(drain(p.caller), want);
+    EXPECT_EQ(after - before, 1) << "the whole screen leaves in one write";
+}
+
+TEST_F(SerialLines, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheCall) {
+    FdPair p;
+    unixPair(p);
+    handOver(PortState::kHandoverSocket, p.releaseDoor());
+    openCaller();
+    close(p.caller);
+    p.caller = -1;
+    EXPECT_THROW(waitForInput(), DoorExit);
+    EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos);
+    EXPECT_EQ(port.open, 0);
+    EXPECT_EQ(kit.localMode, 1);
+}
+
+TEST_F(SerialLines, ACallerWhoStopsReadingIsALostCarrier) {
+    FdPair p;
+    tcpPair(p);
+    handOver(PortState::kHandoverSocket, p.releaseDoor());
+    openCaller();
+    dynamic_cast<host::SocketLine*>(port.line)->io.stallMs = 200;
+    EXPECT_THROW(
+        for (int i = 0; i < 1000; ++i) COMSENDSTR(std::string(8192, 'x')), DoorExit);
+    EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos);
+}
+
+TEST_F(SerialLines, AByteWaitingBeforeTheHangUpIsNotTakenWithoutCarrier) {
+    FdPair p;
+    unixPair(p);
+    handOver(PortState::kHandoverSocket, p.releaseDoor());
+    openCaller();
+    put(p.caller, "Q");
+    close(p.caller);
+    p.caller = -1;
+    EXPECT_EQ(COMEMPTY(), 0);
+    EXPECT_EQ(ANYPEEK(), 'Q') << "looking needs no carrier";
+    EXPECT_THROW(COMRECV(), DoorExit) << "taking does";
+}
