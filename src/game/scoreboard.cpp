@@ -1,0 +1,84 @@
+#include "game/scoreboard.h"
+
+#include <string>
+#include <vector>
+
+#include "doorkit/kit.h"
+#include "driver/console.h"
+#include "game/player_file.h"
+#include "game/players.h"
+#include "present/boxes.h"
+#include "present/text_helpers.h"
+
+namespace {
+constexpr int16_t kLinesPerPage = 10;
+// Records read under one shared lock; the lock is given back before any line is shown, so a
+// caller who leaves a page standing never holds up another node's game.
+constexpr int32_t kChunk = 256;
+
+std::string scoreText(int32_t total) {
+    std::string digits = std::to_string(total);
+    if (digits.size() < 10) digits.insert(0, 10 - digits.size(), ' ');
+    return digits;
+}
+
+std::string scoreLine(const PlayerRecord& r, std::string_view ownName) {
+    const bool own = trimSpaces(std::string_view(r.name, 30)) == ownName;
+    std::string line = own ? "\x1b[0;1;36m" : "\x1b[0;1;37m";
+    line.append(20, ' ');
+    line.append(r.alias, 30);
+    line += own ? "\x1b[0;1;35m" : "\x1b[0;1;32m";
+    line += "  ";
+    line += scoreText(r.totalScore);
+    return line;
+}
+
+void NextPage() {
+    NEWLINES(2);
+    ANYKEY();
+    for (int16_t row = 8; row <= 17; ++row) CONGOTOWRITE(row, 1, std::string(70, ' '));
+    CONGOTO(8, 1);
+}
+}  // namespace
+
+namespace scoreboard {
+
+void ShowScoreboard() {
+    ANSIOUT("\x1b[0;37m");
+    CLEARSCR();
+    BOXDRAW(1, 28, 3, 52, 3, "\x1b[0;34m\x1b[47m");
+    CENTERAT("MOSSCARD SCOREBOARD", 2, "\x1b[0;1;33m\x1b[47m", 80);
+    CONGOTOWRITE(5, 1, "\x1b[0;1;37m" + std::string(20, ' ') + "Player\x1b[0;1;32m" + std::string(27, ' ') + " Score ");
+    CONGOTOWRITE(6, 1, "\x1b[0;1;33m" + std::string(20, ' ') + std::string(30, '\xDC') + "  " + std::string(10, '\xDC'));
+    ANSIOUT("\x1b[0;1;37m");
+    NEWLINES(2);
+
+    // The caller's records are kept under the name cut at 30; compare with that.
+    const std::string ownName(trimSpaces(spaceFilled(caller.userName, 30)));
+    PlayerFile pf;
+    openPlayerFile(pf);
+    std::vector<char> chunk(static_cast<size_t>(kChunk) * kPlayerRecordSize);
+    int16_t onPage = 0;
+    for (int32_t next = 1;; next += kChunk) {
+        lockPlayerFile(pf, false);
+        const int32_t held = readPlayerRecords(pf, next, kChunk, chunk.data());
+        unlockPlayerFile(pf);
+        for (int32_t i = 0; i < held; ++i) {
+            players.buffer = decodePlayerRecord(chunk.data() + static_cast<size_t>(i) * kPlayerRecordSize);
+            if (isEmptyRecord(players.buffer)) continue;
+            const std::string line = scoreLine(players.buffer, ownName);
+            if (onPage == kLinesPerPage) {
+                NextPage();
+                onPage = 0;
+            }
+            SAYLINE(line, 0, 1);
+            ++onPage;
+        }
+        if (held < kChunk) break;
+    }
+    closePlayerFile(pf);
+    CONGOTO(23, 27);
+    ANYKEY();
+}
+
+}  // namespace scoreboard
