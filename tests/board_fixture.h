@@ -1,9 +1,14 @@
-// Board scenarios: a fresh door and a fresh game, ANSI on, and ways to lay out cards by hand.
+// Board scenarios: a fresh door and a fresh game, ANSI on, a player called TESTER whose games
+// are recorded in an empty directory of the test's own, and ways to lay out cards by hand.
 #pragma once
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
 #include "door_fixture.h"
+#include "game/mosscard.h"
+#include "game/players.h"
+#include "host/door_files.h"
 #include "game/board_draw.h"
 #include "game/board_play.h"
 #include "game/cards.h"
@@ -12,13 +17,33 @@
 
 class BoardTest : public DoorTest {
 protected:
+    std::string dir, previous;
+
     void SetUp() override {
         DoorTest::SetUp();
+        char tmpl[] = "/tmp/mosscard-board-XXXXXX";
+        dir = mkdtemp(tmpl);
+        previous = host::currentDirectory();
+        host::changeDirectory(dir);
         resetGameState();
+        resetPlayerState();
+        mainState = MainState{};
+        mainState.playerName = "TESTER";
+        mainState.playerName.resize(30, ' ');
+        caller.userName = "TESTER";
         caller.ansiMode = 1;
+        caller.minutesAllowed = 60;
         multitaskerFlag = 0;
         SEEDRAND("board tests");
     }
+    void TearDown() override {
+        host::changeDirectory(previous);
+        std::system(("rm -rf '" + dir + "'").c_str());
+        DoorTest::TearDown();
+    }
+
+    // The player's total in the player file; -1 when he has no record.
+    static int32_t recordedTotal() { return LookUpPlayer() ? players.buffer.totalScore : -1; }
 
     static int32_t card(int16_t rank, int16_t suit) { return CardOf(rank, suit); }
 

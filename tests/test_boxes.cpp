@@ -12,6 +12,7 @@ protected:
     void SetUp() override {
         DoorTest::SetUp();
         caller.ansiMode = 1;
+        caller.minutesAllowed = 60;
         multitaskerFlag = 0;
     }
     std::string cells(int r, int c, int n) { return row(r).substr(c - 1, n); }

@@ -23,7 +23,6 @@ void WaitAnyKey() {
 // The game is over: its score (with any bonus) is recorded and a new one dealt.
 void FinishGame() {
     game.gameScore += game.bonus;
-    game.lastGameScore = game.gameScore;
     RecordGame();
     StartNewGame();
 }

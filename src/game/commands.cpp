@@ -6,7 +6,9 @@
 #include "doorkit/kit.h"
 #include "driver/console.h"
 #include "game/board_draw.h"
+#include "game/game_state.h"
 #include "game/mosscard.h"
+#include "game/players.h"
 #include "host/machine.h"
 #include "present/text_helpers.h"
 
@@ -58,6 +60,7 @@ void QuitGame() {
     LEAVE();
 }
 
-// The player file does not exist yet: there is no list to show and no total to add to.
+void RecordGame() { RecordGame(game.gameScore); }
+
+// Until the scoreboard module is wired in there is no list to show; the loop redraws the board.
 void ShowScoreboard() {}
-void RecordGame() {}

@@ -8,5 +8,5 @@ void QuitGame();
 
 // Lists every player; the key loop redraws the board afterwards.
 void ShowScoreboard();
-// Adds the finished game's score to the player's total.
+// Adds the finished game's score (gameScore, bonus included) to the player's total.
 void RecordGame();

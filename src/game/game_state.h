@@ -13,7 +13,6 @@ struct GameState {
     int32_t gameScore = 0;
     int32_t bonus = 0;  // 100 once the game is completed
     int16_t tossed = 0;
-    int32_t lastGameScore = 0;  // what the last finished game scored, bonus included
 
     int32_t deck[kDeckSize + 1] = {};  // card identities at positions 1-52
     int16_t deckPos = 1;               // next position to take; above 52 the deck is exhausted
