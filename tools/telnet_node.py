@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""A one-call BBS node for trying the door with any telnet client.
+
+Listens on 127.0.0.1, answers one telnet caller, negotiates binary, echo by the door and no
+go-ahead, writes a node configuration and DOOR32.SYS (comm type 2, the socket's handle) into the
+door directory, and starts the door with the socket inherited, as a BBS node does. Ends when the
+door ends, with the door's exit code.
+
+    tools/telnet_node.py --door build/mosscard --dir run [--port 2323] [--name "JOHN DOE"]
+    telnet 127.0.0.1 2323
+
+The first line printed is "listening on 127.0.0.1:PORT" (port 0 picks a free one).
+"""
+import argparse
+import os
+import select
+import socket
+import subprocess
+import sys
+import time
+
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+BINARY, ECHO, SGA = 0, 1, 3
+NODE_CONFIG = "NODE1.CNF"
+
+
+def negotiate(conn, settle=0.3):
+    """Asks for binary both ways, door echo and no go-ahead; swallows the client's replies."""
+    conn.sendall(bytes([IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, SGA,
+                        IAC, WILL, BINARY, IAC, DO, BINARY]))
+    end = time.monotonic() + settle
+    while True:
+        left = end - time.monotonic()
+        if left <= 0 or not select.select([conn], [], [], left)[0]:
+            return
+        if not conn.recv(4096):
+            return
+
+
+def write_files(door_dir, handle, name, minutes, bbs):
+    """The node's configuration (drop file in the door directory) and DOOR32.SYS."""
+    cfg = [door_dir, bbs, "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS",
+           "0", "0", str(minutes), "99"]
+    with open(os.path.join(door_dir, NODE_CONFIG), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in cfg))
+    drop = ["2", str(handle), "38400", bbs, "1", name, name, "10", str(minutes), "1", "1"]
+    with open(os.path.join(door_dir, "DOOR32.SYS"), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in drop))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--door", required=True, help="the mosscard binary")
+    ap.add_argument("--dir", required=True, help="the door directory (its current directory)")
+    ap.add_argument("--port", type=int, default=2323)
+    ap.add_argument("--name", default="TELNET CALLER")
+    ap.add_argument("--minutes", type=int, default=60)
+    ap.add_argument("--bbs", default="MOSSCARD TEST NODE")
+    ap.add_argument("--socket-arg", action="store_true",
+                    help="also hand the socket over on the command line (--socket FD)")
+    ap.add_argument("--utf8", action="store_true", help="the caller's terminal speaks UTF-8")
+    args = ap.parse_args()
+
+    door = os.path.abspath(args.door)
+    door_dir = os.path.abspath(args.dir)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
+    listener.listen(1)
+    print("listening on 127.0.0.1:%d" % listener.getsockname()[1], flush=True)
+    conn, _ = listener.accept()
+    listener.close()
+    conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    negotiate(conn)
+
+    handle = conn.fileno()
+    write_files(door_dir, handle, args.name, args.minutes, args.bbs)
+    cmd = [door, NODE_CONFIG]
+    if args.socket_arg:
+        cmd += ["--socket", str(handle)]
+    if args.utf8:
+        cmd += ["--utf8"]
+    # The door runs headless, as under a BBS: no terminal, its output only on the socket.
+    door_proc = subprocess.Popen(cmd, cwd=door_dir, pass_fds=[handle], stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, start_new_session=True)
+    print("door started, pid %d" % door_proc.pid, flush=True)
+    conn.close()  # the door holds the call now; when it lets go, the caller is disconnected
+    code = door_proc.wait()
+    print("door ended, exit code %d" % code, flush=True)
+    sys.exit(code)
+
+
+if __name__ == "__main__":
+    main()
