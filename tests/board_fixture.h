@@ -33,6 +33,7 @@ protected:
         caller.userName = "TESTER";
         caller.ansiMode = 1;
         caller.minutesAllowed = 60;
+        caller.pageLength = 22;  // as every drop file sets it
         multitaskerFlag = 0;
         SEEDRAND("board tests");
     }

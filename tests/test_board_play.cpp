@@ -325,6 +325,8 @@ TEST_F(BoardPlay, CommandsComeBackToTheSameBoardWithTheCursorOnSlotOne) {
     keys("R");
     then(sameBoard("R"));
     keys("S");
+    then([&] { EXPECT_NE(row(2).find("MOSSCARD SCOREBOARD"), std::string::npos); });
+    keys(" ");
     then(sameBoard("S"));
     keys("H");
     then([&] { EXPECT_EQ(cells(4, 1, 10), std::string(10, ' ')); });  // the help screen waits

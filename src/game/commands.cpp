@@ -61,6 +61,3 @@ void QuitGame() {
 }
 
 void RecordGame() { RecordGame(game.gameScore); }
-
-// Until the scoreboard module is wired in there is no list to show; the loop redraws the board.
-void ShowScoreboard() {}

@@ -2,11 +2,11 @@
 // a finished game. Help and page end with the board redrawn; quit ends the program.
 #pragma once
 
+#include "game/scoreboard.h"  // ShowScoreboard: the key loop redraws the board after it
+
 void ShowHelp();
 void PageSysop();
 void QuitGame();
 
-// Lists every player; the key loop redraws the board afterwards.
-void ShowScoreboard();
 // Adds the finished game's score (gameScore, bonus included) to the player's total.
 void RecordGame();
