@@ -1,5 +1,6 @@
 #include "driver/serial.h"
 
+#include "driver/caller_utf8.h"
 #include "driver/keyboard_video.h"
 #include <cstdlib>
 
@@ -19,6 +20,15 @@ void COMCARRIER() {
 }
 
 size_t ringNext(size_t i) { return i + 1 == PortState::kRingSize ? 0 : i + 1; }
+
+// Hands bytes to the line in the caller's character set.
+bool toLine(std::string_view bytes) {
+    if (port.utf8) {
+        const std::string wide = cp437ToUtf8(bytes);
+        return port.line->send(reinterpret_cast<const uint8_t*>(wide.data()), wide.size());
+    }
+    return port.line->send(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 }  // namespace
 
 void COMSETCARRIER(CarrierLostHandler handler) { gCarrierLost = handler; }
@@ -38,15 +48,13 @@ void COMFLUSH() {
     if (!port.open || port.out.empty()) return;
     const std::string pending = std::move(port.out);
     port.out.clear();
-    if (!port.line->send(reinterpret_cast<const uint8_t*>(pending.data()), pending.size()))
-        carrierLost();
+    if (!toLine(pending)) carrierLost();
 }
 
 void COMCLOSE() {
     if (!port.open) return;
     // What was sent before the close still reaches the caller; a dead line just drops it.
-    if (!port.out.empty() && port.line->carrier())
-        port.line->send(reinterpret_cast<const uint8_t*>(port.out.data()), port.out.size());
+    if (!port.out.empty() && port.line->carrier()) toLine(port.out);
     port.out.clear();
     port.open = 0;
     port.line->close();
@@ -73,7 +81,8 @@ void COMFILLRING() {
     size_t room = PortState::kRingSize - 1 - used;
     uint8_t buf[PortState::kRingSize];
     if (room == 0) return;
-    const size_t n = port.line->receive(buf, room);
+    size_t n = port.line->receive(buf, room);
+    if (port.utf8) n = utf8ToCp437(buf, n, port.utf8Code, port.utf8Pending);
     for (size_t i = 0; i < n; ++i) {
         port.ring[port.head] = buf[i];
         port.head = ringNext(port.head);
