@@ -183,3 +183,16 @@ TEST_F(PlayerScreens, QuittingBeforeAGameLeavesTheFileEmptyAndAsksAgainNextTime)
     RecordGame(17);
     EXPECT_EQ(fileBytes("player.dat"), recordBytes("TESTER", "DEUCE", "12-12-2026", 17));
 }
+
+TEST_F(PlayerScreens, SysopStatusKeyIsNoAnswerToTheAliasQuestion) {
+    playLocal();
+    typeKey(keyword::home);  // the sysop changes the status lines while the caller thinks
+    typeKey(keyword::ch('y'));
+    typeText("ace");
+    typeKey(keyword::enter);
+    typeKey(keyword::space);
+    FindOrAddPlayer();
+    EXPECT_EQ(players.playerAlias, "ACE");
+    EXPECT_EQ(row(10).substr(30, 20), "\xDD Enter Your Alias \xDE");
+    EXPECT_EQ(row(8).substr(21, 40), std::string(40, ' ')) << "the question is wiped once answered";
+}
