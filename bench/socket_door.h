@@ -1,0 +1,165 @@
+// Starts the built door headless with a caller on a socket, the way a BBS node hands a telnet
+// call over (a node configuration, DOOR32.SYS and --socket FD), for the benchmarks that measure
+// the caller's line. The benchmark is the caller: it reads the door's bytes and types keys.
+#pragma once
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace linebench {
+
+using Clock = std::chrono::steady_clock;
+
+inline std::string arg(int argc, char** argv, int i, const char* dflt) { return argc > i ? argv[i] : dflt; }
+
+inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A connected TCP pair on 127.0.0.1: [0] the door's end, [1] the caller's.
+inline bool tcpPair(int fds[2]) {
+    const int l = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(l, 1) != 0 ||
+        getsockname(l, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return false;
+    fds[1] = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(fds[1], reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+    fds[0] = accept(l, nullptr, nullptr);
+    close(l);
+    const int one = 1;
+    setsockopt(fds[0], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(fds[1], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fds[0] >= 0;
+}
+
+inline void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream f(path, std::ios::binary);
+    for (const std::string& l : lines) f << l << "\r\n";
+}
+
+struct SocketDoor {
+    pid_t pid = -1;
+    int sock = -1;  // the caller's end
+    std::string dir;
+    std::string output;
+
+    // Spawns `binary` in a scratch copy of `data` with the caller on a socket.
+    bool start(const std::string& binary, const std::string& data) {
+        char tmpl[] = "/tmp/mosscard-linebench-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::system(("cp -r '" + data + "'/. '" + dir + "'").c_str());
+        int fds[2];
+        if (!tcpPair(fds)) return false;
+        constexpr int kDoorFd = 5;
+        const std::string h = std::to_string(kDoorFd);
+        writeLines(dir + "/NODE1.CNF", {dir, "BENCH BBS", "0", "0", "STANDARD", "0", "0", "0", "Sysop",
+                                        "DOOR32.SYS", "0", "0", "60", "99"});
+        writeLines(dir + "/DOOR32.SYS", {"2", h, "38400", "BENCH BBS", "1", "BENCH CALLER", "BENCH CALLER",
+                                         "10", "60", "1", "1"});
+        pid = fork();
+        if (pid == 0) {
+            setsid();
+            dup2(fds[0], kDoorFd);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            execl(binary.c_str(), binary.c_str(), "NODE1.CNF", "--socket", h.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[0]);
+        sock = fds[1];
+        return pid > 0;
+    }
+
+    // Reads what arrives; false after `waitMs` of quiet (or when the door hung up).
+    bool pump(int waitMs) {
+        pollfd p{sock, POLLIN, 0};
+        if (poll(&p, 1, waitMs) <= 0) return false;
+        char buf[65536];
+        const ssize_t n = read(sock, buf, sizeof buf);
+        if (n <= 0) return false;
+        output.append(buf, static_cast<size_t>(n));
+        return true;
+    }
+    void quiet(int ms) {
+        while (pump(ms)) {
+        }
+    }
+    void type(const std::string& keys) { (void)!write(sock, keys.data(), keys.size()); }
+
+    // Answers the start-up's questions until the board is drawn.
+    bool toBoard(int seconds = 30) {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            quiet(200);
+            if (output.find("Score For This Round") != std::string::npos) return true;
+            const std::string tail = output.substr(output.size() > 600 ? output.size() - 600 : 0);
+            if (tail.find("Alias") != std::string::npos || tail.find("Music") != std::string::npos) type("N");
+            else if (tail.find("(Y/N)") != std::string::npos || tail.find("ANSI") != std::string::npos) type("Y");
+            else type("\r");
+        }
+        return false;
+    }
+
+    void finish() {
+        if (sock >= 0) close(sock);
+        sock = -1;
+        if (pid > 0) {
+            for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(20000);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+// A line of /proc/PID/<file> "key: value ..." as a number (-1 when absent).
+inline long procValue(pid_t pid, const char* file, const std::string& key) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/" + file);
+    std::string k;
+    long v = -1;
+    std::string rest;
+    while (f >> k) {
+        if (k == key) {
+            f >> v;
+            return v;
+        }
+        std::getline(f, rest);
+    }
+    return -1;
+}
+
+struct SchedStat {
+    long long cpuNs = 0, slices = 0;
+};
+inline SchedStat schedStat(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+    SchedStat s;
+    long long wait = 0;
+    f >> s.cpuNs >> wait >> s.slices;
+    return s;
+}
+
+}  // namespace linebench
