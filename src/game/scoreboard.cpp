@@ -41,8 +41,6 @@ void NextPage() {
 }
 }  // namespace
 
-namespace scoreboard {
-
 void ShowScoreboard() {
     ANSIOUT("\x1b[0;37m");
     CLEARSCR();
@@ -80,5 +78,3 @@ void ShowScoreboard() {
     CONGOTO(23, 27);
     ANYKEY();
 }
-
-}  // namespace scoreboard
