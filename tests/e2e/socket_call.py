@@ -1,6 +1,7 @@
 """A telnet caller on a real socket that the node launcher hands to the door through DOOR32.SYS."""
 import os
 import random
+import signal
 import sys
 import time
 
@@ -107,10 +108,23 @@ def hang_up_mid_game():
     print("  door ended %.3f s after the hang-up" % took)
 
 
+def sigterm_ends_the_call():
+    caller, node, pid, ddir = on_board()
+    os.kill(pid, signal.SIGTERM)
+    start = time.monotonic()
+    code = node.wait(timeout=10)
+    took = time.monotonic() - start
+    check(code == 0, "the door exited with %d after SIGTERM" % code)
+    check(took < 2.0, "the door took %.2f s to end after SIGTERM" % took)
+    caller.pump(0.5)
+    check(caller.closed, "the caller's connection was not let go")
+
+
 sys.exit(run([
     ("start-up to the board over a telnet socket", startup_to_board),
     ("a game move", game_move),
     ("telnet IAC commands and a 0xFF byte", telnet_commands_and_ff),
     ("a 1 MB burst of input", megabyte_burst),
     ("the caller hangs up mid-game", hang_up_mid_game),
+    ("SIGTERM ends the call like a lost carrier", sigterm_ends_the_call),
 ]))

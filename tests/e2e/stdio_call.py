@@ -1,0 +1,66 @@
+"""A caller on the door's standard input and output (--stdio), as BBSes that run doors on a
+pseudo-terminal do: no telnet, raw mode, and nothing but the caller's bytes on standard output."""
+import os
+import signal
+import subprocess
+import sys
+import time
+import tty
+
+from e2e_caller import Caller, check, door_dir, run
+
+BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+
+
+def start_stdio_call():
+    ddir = door_dir(DATA)
+    cfg = [ddir, "MOSSCARD STDIO NODE", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS",
+           "0", "0", "60", "99"]
+    with open(os.path.join(ddir, "NODE1.CNF"), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in cfg))
+    drop = ["2", "0", "38400", "MOSSCARD STDIO NODE", "1", "STDIO CALLER", "STDIO CALLER", "10", "60", "1", "1"]
+    with open(os.path.join(ddir, "DOOR32.SYS"), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in drop))
+    master, slave = os.openpty()
+    tty.setraw(master)
+    door = subprocess.Popen([BINARY, "NODE1.CNF", "--stdio"], cwd=ddir, stdin=slave, stdout=slave,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(slave)
+    return Caller(master, telnet=False), door
+
+
+def board_move_and_clean_output():
+    caller, door = start_stdio_call()
+    check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
+    before = caller.text()
+    caller.type("6")
+    caller.quiet()
+    check(caller.text() != before, "the cursor did not move")
+    # The sysop's screen (curses) must never draw on the caller's line.
+    check(b"\x1b[?1049h" not in caller.received and b"\x1b(B" not in caller.received,
+          "terminal-library output reached the caller")
+    os.close(caller.fd)
+    door.wait(timeout=10)
+
+
+def sighup_and_end_of_line():
+    for how in ("SIGHUP", "hang-up"):
+        caller, door = start_stdio_call()
+        check(caller.to_board(), "the board never showed")
+        if how == "SIGHUP":
+            os.kill(door.pid, signal.SIGHUP)
+        else:
+            os.close(caller.fd)
+        start = time.monotonic()
+        code = door.wait(timeout=10)
+        took = time.monotonic() - start
+        check(code == 0, "%s: the door exited with %d" % (how, code))
+        check(took < 2.0, "%s: the door took %.2f s to end" % (how, took))
+        if how == "SIGHUP":
+            os.close(caller.fd)
+
+
+sys.exit(run([
+    ("start-up to the board and a move on stdio, nothing else on stdout", board_move_and_clean_output),
+    ("SIGHUP or the line's end ends a stdio call", sighup_and_end_of_line),
+]))
