@@ -1,6 +1,7 @@
 """The caller's side of the end-to-end tests: a terminal emulator nobody here wrote (pyte), fed
 the door's code page 437 bytes decoded to Unicode, on a real socket (through the telnet node in
 tools/) or on a pseudo-terminal that the door uses as its serial line."""
+import codecs
 import os
 import select
 import shutil
@@ -76,8 +77,10 @@ class Telnet:
 
 
 class Caller:
-    def __init__(self, fd, telnet):
+    def __init__(self, fd, telnet, encoding="cp437"):
         self.fd = fd
+        self.encoding = encoding
+        self.decoder = codecs.getincrementaldecoder(encoding)("replace")
         self.telnet = Telnet() if telnet else None
         self.screen = pyte.Screen(80, 25)
         self.stream = pyte.Stream(self.screen)
@@ -100,7 +103,7 @@ class Caller:
                 break
             data = self.telnet.feed(raw) if self.telnet else raw
             self.received += data
-            self.stream.feed(data.decode("cp437"))
+            self.stream.feed(self.decoder.decode(data))
             got = True
             timeout = 0.01
         return got
@@ -133,7 +136,7 @@ class Caller:
             view = view[n:]
 
     def type(self, keys):
-        data = keys.encode("cp437") if isinstance(keys, str) else keys
+        data = keys.encode(self.encoding) if isinstance(keys, str) else keys
         if self.telnet:
             data = data.replace(b"\xff", b"\xff\xff")
         self.send_raw(data)
@@ -159,7 +162,7 @@ class Caller:
         return BOARD in self.text()
 
 
-def start_socket_call(binary, ddir, name="E2E CALLER", extra=()):
+def start_socket_call(binary, ddir, name="E2E CALLER", extra=(), encoding="cp437"):
     """A telnet caller through the node launcher: returns (caller, node process, door pid)."""
     node = subprocess.Popen([sys.executable, NODE, "--door", binary, "--dir", ddir, "--port", "0",
                              "--name", name] + list(extra),
@@ -169,7 +172,7 @@ def start_socket_call(binary, ddir, name="E2E CALLER", extra=()):
     port = int(line.rsplit(":", 1)[1])
     sock = socket.create_connection(("127.0.0.1", port))
     sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-    caller = Caller(sock.fileno(), telnet=True)
+    caller = Caller(sock.fileno(), telnet=True, encoding=encoding)
     caller.sock = sock
     line = node.stdout.readline()
     check(line.startswith("door started, pid "), "the door did not start: %r" % line)

@@ -10,9 +10,10 @@ from e2e_caller import BOARD, alive, check, door_dir, run, start_socket_call, vm
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
-def on_board():
+def on_board(utf8=False):
     ddir = door_dir(DATA)
-    caller, node, pid = start_socket_call(BINARY, ddir, extra=os.environ.get("E2E_NODE_ARGS", "").split())
+    extra = os.environ.get("E2E_NODE_ARGS", "").split() + (["--utf8"] if utf8 else [])
+    caller, node, pid = start_socket_call(BINARY, ddir, extra=extra, encoding="utf-8" if utf8 else "cp437")
     check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
     return caller, node, pid, ddir
 
@@ -120,6 +121,18 @@ def sigterm_ends_the_call():
     check(caller.closed, "the caller's connection was not let go")
 
 
+def utf8_caller():
+    caller, node, pid, _ = on_board(utf8=True)
+    t = caller.text()
+    check("\u2590" in t, "no half-block divider (0xDE) in UTF-8 on the board:\n" + t)
+    check(b"\xde" not in caller.received, "a raw code page 437 byte reached the UTF-8 caller")
+    before = t
+    caller.type("6")
+    caller.quiet()
+    check(caller.text() != before, "the cursor did not move for a UTF-8 caller")
+    finish(caller, node, pid)
+
+
 sys.exit(run([
     ("start-up to the board over a telnet socket", startup_to_board),
     ("a game move", game_move),
@@ -127,4 +140,5 @@ sys.exit(run([
     ("a 1 MB burst of input", megabyte_burst),
     ("the caller hangs up mid-game", hang_up_mid_game),
     ("SIGTERM ends the call like a lost carrier", sigterm_ends_the_call),
+    ("a UTF-8 caller sees the glyphs in UTF-8", utf8_caller),
 ]))
