@@ -4,6 +4,7 @@
 #include "game/board_draw.h"
 #include "game/cards.h"
 #include "game/commands.h"
+#include "game/players.h"
 #include "game/game_state.h"
 #include "present/key_input.h"
 #include "present/text_helpers.h"
@@ -23,7 +24,7 @@ void WaitAnyKey() {
 // The game is over: its score (with any bonus) is recorded and a new one dealt.
 void FinishGame() {
     game.gameScore += game.bonus;
-    RecordGame();
+    RecordGame(game.gameScore);
     StartNewGame();
 }
 

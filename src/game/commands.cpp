@@ -60,4 +60,3 @@ void QuitGame() {
     LEAVE();
 }
 
-void RecordGame() { RecordGame(game.gameScore); }

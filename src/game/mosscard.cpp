@@ -7,6 +7,11 @@
 #include "driver/idle.h"
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
+#include "game/board_draw.h"
+#include "game/board_play.h"
+#include "game/commands.h"
+#include "game/game_state.h"
+#include "game/players.h"
 #include "host/door_files.h"
 #include "host/machine.h"
 #include "present/text_helpers.h"
@@ -45,13 +50,18 @@ void DataFileTest() {
             mainState.dataFileMissing = 1;
         }
     }
-    if (mainState.dataFileMissing != 0) LEAVE();
+    if (mainState.dataFileMissing != 0) QuitGame();
 }
 
 // The door set-up that later pieces replace: a local call at this keyboard.
 void StartLocalDoor() {
     kit.localMode = 1;
     CONSETLOCAL(&kit.localMode);
+    caller.ansiMode = 1;
+    caller.minutesAllowed = 60;
+    config.maxMinutes = 60;
+    caller.sysopName = "Sysop";
+    caller.userName = "Sysop";
     kit.crlf = "\r\n";
     kit.doorStart = GETTIME();
     kit.lastActivity = kit.doorStart;
@@ -75,6 +85,8 @@ void StartUp() {
     mainState.playerName = caller.userName;
     mainState.playerName.resize(30, ' ');
     DataFileTest();
+    FindOrAddPlayer();
+    if (config.maxMinutes < caller.minutesAllowed) caller.minutesAllowed = config.maxMinutes;
 }
 
 }  // namespace
@@ -93,14 +105,19 @@ void ErrorTrap(int number) {
 
 int RunDoor(const ProgramOptions& options) {
     mainState = MainState{};
+    resetGameState();
+    resetPlayerState();
     mainState.commandLine = options.commandLine;
     try {
         try {
             StartUp();
-            CONGOTOWRITE(12, 30, "\x1b[0;1;37mMOSSCARD v1.0");
+            // The title screen, then the first game; the key loop runs until the program ends.
+            CLEARSCR();
+            DrawTitleCredits();
             CONGOTO(23, 27);
             ANYKEY();
-            LEAVE();
+            StartNewGame();
+            BoardKeyLoop();
         } catch (const DoorExit&) {
             throw;
         } catch (...) {
