@@ -1,0 +1,70 @@
+// INITDOOR: the node's configuration file, the drop files and the door set-up.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "doorkit/kit.h"
+
+// Drop file formats, as configuration line 10 names them.
+namespace droptype {
+inline constexpr int16_t doorSys = 0, dorinfo = 1, sfdoors = 2, callinfo = 3, door32 = 4;
+}
+
+// The telephone number the door puts where a drop file gives none (and for local play).
+inline constexpr const char* kPlaceholderPhone = "555-010-0199";
+
+// Reads the configuration into `config` (and the sysop's name into `caller`). Ends the program
+// with the file's own message when it cannot be used; the file is closed again on return.
+void READCONFIG(std::string_view fileName);
+
+// The drop file type a configured name selects (DOOR32.SYS is looked for first: its name does
+// not contain DOOR.SYS).
+int16_t dropTypeOf(std::string_view dropFileName);
+
+// The drop file readers: 1 when the file cannot be opened, 0 after reading it into `caller`.
+int16_t READDOORSYS();
+int16_t READDORINFO();
+int16_t READSFDOORS();
+int16_t READCALLINFO();
+int16_t READDOOR32();
+
+// The local log-in lives above the kit, so the main sequence hands it in.
+using LocalLogin = void (*)();
+
+// The door set-up: clock, drop file or local log-in, random seed, the caller's line, status
+// lines. Returns with the call ready or ends the program with its message.
+void STARTDOOR(std::string_view commandLine, LocalLogin localLogin);
+
+// ---- Reading the files (shared by the readers; tests and fuzzers use them too) ----
+
+// A text file's lines as a DOS program reads them: CR LF, LF or CR end a line, and the first
+// byte 0x1A ends the file.
+struct DoorLines {
+    std::string data;
+    size_t pos = 0;
+    int lineNumber = 0;  // of the line read last
+
+    bool atEnd() const { return pos >= data.size(); }
+    // The next line; reading past the end is a run-time failure (62).
+    std::string next();
+};
+
+DoorLines linesOf(std::string_view bytes);
+// False when the file cannot be opened as a regular file (a directory, a pipe, a device, no
+// permission); a read error after opening goes to the error trap.
+bool loadDoorLines(std::string_view dosName, DoorLines& out);
+
+// The number written at the start of a text, as the original's conversion reads it: leading
+// blanks, a sign, digits, a decimal point, an exponent (E or D). 0 when there is none; an
+// infinity when it is too large for any number.
+double leadingNumber(std::string_view text);
+// Rounded to the nearest integer, halves to even; false when it does not fit the field.
+bool fitInt16(double value, int16_t& out);
+bool fitInt32(double value, int32_t& out);
+// Hexadecimal digits without prefix (leading blanks skipped), filling 16 bits bit for bit;
+// false when the value needs more than 16 bits.
+bool fitHex16(std::string_view text, uint16_t& out);
+
+// A line whose number does not fit its field: the message naming the line, a pause, the end.
+[[noreturn]] void refuseNumber(int lineNumber, std::string_view fileLabel);

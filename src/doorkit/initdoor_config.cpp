@@ -1,0 +1,127 @@
+// READCONFIG: the node's 14-line configuration file.
+#include <algorithm>
+
+#include "doorkit/initdoor.h"
+#include "driver/console.h"
+#include "host/door_files.h"
+
+namespace {
+constexpr const char* kLabel = "Configuration File";
+
+[[noreturn]] void configMessage(std::string_view message) {
+    CONWRITE(kit.crlf + kit.crlf + std::string(message) + kit.crlf + kit.crlf);
+    WAIT(5);
+    throw DoorExit{};
+}
+
+int16_t decimal16(DoorLines& lines) {
+    const std::string line = lines.next();
+    int16_t value = 0;
+    if (!fitInt16(leadingNumber(line), value)) refuseNumber(lines.lineNumber, kLabel);
+    return value;
+}
+
+int32_t decimal32(DoorLines& lines) {
+    const std::string line = lines.next();
+    int32_t value = 0;
+    if (!fitInt32(leadingNumber(line), value)) refuseNumber(lines.lineNumber, kLabel);
+    return value;
+}
+
+uint16_t hex16(DoorLines& lines) {
+    const std::string line = lines.next();
+    uint16_t value = 0;
+    if (!fitHex16(line, value)) refuseNumber(lines.lineNumber, kLabel);
+    return value;
+}
+
+std::string withoutTrailingBlanks(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+std::string upperCased(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+// The directory holds the drop file; the readers add the separator themselves, so one written
+// with a trailing separator (D:\BBS\ or /srv/bbs/) would otherwise give a doubled one.
+std::string dropDirectory(const std::string& line) {
+    std::string d = withoutTrailingBlanks(line);
+    while (!d.empty() && (d.back() == '\\' || d.back() == '/')) d.pop_back();
+    return d;
+}
+
+[[noreturn]] void missingFile(std::string_view fileName) {
+    // The sysop looks for the file on Linux, so the message names the real directory.
+    std::string d = host::currentDirectory();
+    while (!d.empty() && d.back() == '/') d.pop_back();
+    CONWRITE(kit.crlf + kit.crlf + "ERROR - Could not find configuration file in " + d + "/" +
+             std::string(fileName) + kit.crlf + kit.crlf);
+    WAIT(5);
+    throw DoorExit{};
+}
+}  // namespace
+
+int16_t dropTypeOf(std::string_view dropFileName) {
+    const std::string name = upperCased(std::string(dropFileName));
+    if (name.find("DOOR32.SYS") != std::string::npos) return droptype::door32;
+    int16_t type = droptype::doorSys;
+    if (name.find("DOOR.SYS") != std::string::npos) type = droptype::doorSys;
+    if (name.find("DORINFO") != std::string::npos) type = droptype::dorinfo;
+    if (name.find("SFDOORS.DAT") != std::string::npos) type = droptype::sfdoors;
+    if (name.find("CALLINFO.BBS") != std::string::npos) type = droptype::callinfo;
+    return type;
+}
+
+void READCONFIG(std::string_view fileName) {
+    config.interfaceType = 0;
+    kit.localMode = 1;
+    CONSETLOCAL(&kit.localMode);
+    kit.crlf = "\r\n";
+
+    DoorLines lines;
+    if (ACCESS(fileName) != 0 || !loadDoorLines(fileName, lines)) missingFile(fileName);
+
+    config.dropPath = dropDirectory(lines.next());
+    config.bbsName = lines.next();
+
+    config.comIrq = 0;
+    config.comBase = 0;
+    if (!lines.atEnd()) config.comIrq = decimal16(lines);
+    if (!lines.atEnd()) config.comBase = hex16(lines);
+
+    if (lines.atEnd()) configMessage("Line 5 of Configuration File is Invalid. Need COM Interface.");
+    const std::string word = lines.next();
+    const char first = word.empty() ? '\0' : upperCased(word.substr(0, 1))[0];
+    if (first == 'D') {
+        config.interfaceType = 1;
+    } else if (first == 'I') {
+        config.interfaceType = 2;
+    } else if (first == 'S') {
+        config.interfaceType = 0;
+    } else {
+        CONWRITE(kit.crlf + kit.crlf + "Line 5 of Configuration File is Invalid. Need Interface." + kit.crlf);
+        CONWRITE("Must Be : STANDARD, DIGIBOARD, or INT14/EBIOS" + kit.crlf + kit.crlf);
+        WAIT(5);
+        throw DoorExit{};
+    }
+
+    if (lines.atEnd()) configMessage("Line 6 of Configuration File is Invalid. Need DigiBoard Memory Address.");
+    config.digiMemory = hex16(lines);
+    if (lines.atEnd()) configMessage("Line 7 of Configuration File is Invalid. Need DigiBoard I/O Port.");
+    config.digiPort = hex16(lines);
+    if (lines.atEnd()) configMessage("Line 8 of Configuration File is Invalid. Need DigiBoard Channel #.");
+    config.channel = decimal16(lines);
+
+    caller.sysopName = lines.next();
+    config.dropFileName = withoutTrailingBlanks(lines.next());
+    config.lockedRate = decimal32(lines);
+    lines.next();  // line 12 is not used
+    config.maxMinutes = decimal16(lines);
+    config.maxPlays = decimal16(lines);
+
+    config.dropType = dropTypeOf(config.dropFileName);
+}

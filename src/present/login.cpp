@@ -1,0 +1,99 @@
+#include "present/login.h"
+
+#include "doorkit/initdoor.h"
+#include "driver/console.h"
+#include "driver/keyboard_video.h"
+#include "host/machine.h"
+#include "present/boxes.h"
+#include "present/key_input.h"
+#include "present/text_helpers.h"
+
+namespace {
+std::string upper(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+std::string trimBlanks(std::string_view s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+void fillLocalCaller() {
+    kit.localMode = 1;
+    caller.comPort = 0;
+    caller.connectRate = 2400;
+    caller.nodeNumber = 1;
+    caller.portRate = caller.connectRate;
+    caller.pageBell = 1;
+    caller.city = "MYPLACE, USA";
+    caller.homePhone = kPlaceholderPhone;
+    caller.businessPhone = kPlaceholderPhone;
+    caller.userPass = "TULIP";
+    caller.securityLevel = 110;
+    caller.timesOn = 1;
+    caller.lastCallDate = "04/08/92";
+    caller.minutesAllowed = 60;
+    caller.ansiMode = 1;
+    caller.pageLength = 23;
+    caller.expertMode = 1;
+    caller.uploads = 0;
+    caller.downloads = 0;
+}
+}  // namespace
+
+int16_t DVCHECK(int16_t& flag) {
+    // No multitasker on Linux asks for time slices back: a wait for a key blocks in poll().
+    SCRCLEARALL();
+    host::machine.screen.write("\x1b[0;1;33mNot Using DesqView\r\n");
+    flag = 0;
+    return 0;
+}
+
+std::string CNFNAME(std::string& name, std::string_view commandLine) {
+    const std::string line = upper(commandLine);
+    const size_t p = line.find(upper(name));
+    if (p != std::string::npos) {
+        const size_t q = line.find(".CNF");
+        if (q != std::string::npos && q > p) name = line.substr(p, q - p + 4);
+    } else {
+        name += "01.CNF";
+    }
+    if (name.size() < 4 || upper(name.substr(name.size() - 4)) != ".CNF")
+        SAYLINE("Invalid Configure File Specification", 1, 1);
+    name = upper(name);
+    return name;
+}
+
+void LOCLOGIN(std::string_view doorTitle) {
+    fillLocalCaller();
+    std::string panel = "\x1b[0;34m\x1b[47m";
+    const std::string banner = "\x1b[0;1;37m\x1b[45m";
+    CLEARSCR();
+    CENTERAT(doorTitle, 1, panel, 80);
+    CENTERAT(" \xFE PLAYING IN LOCAL MODE \xFE ", 3, banner, 80);
+    BOXDRAW(5, 20, 7, 60, 3, panel);
+    CENTERAT("\xDD Enter Your Name \xDE", 5, panel, 80);
+    for (;;) {
+        std::string field(30, ' ');
+        const std::string bar(30, '\xB1');
+        const int16_t column = CENTERAT(bar, 6, "\x1b[0;1;34m\x1b[47m", 80);
+        CONGOTO(6, column);
+        panel = "\x1b[0;1;33m\x1b[44m";
+        GETFIELD(field, panel);
+        if (trimBlanks(field).empty()) continue;
+        caller.userName = trimBlanks(field);
+        ANSIOUT("\x1b[0;1;37m");
+        CENTERAT("Is This Correct <Y/n>", 9, "\x1b[0;1;37m", 80);
+        int16_t key = 0;
+        WAITKEY(key);
+        if (key == 'N' || key == 'n') {
+            CONGOTOWRITE(9, 30, std::string(21, ' '));
+            continue;
+        }
+        if (key == 13 || key == 'Y' || key == 'y') break;
+    }
+}

@@ -1,0 +1,37 @@
+// Door set-up scenarios: a fresh door in its own empty directory, with files written by hand.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "door_fixture.h"
+#include "doorkit/initdoor.h"
+
+class SetupTest : public DoorTest {
+protected:
+    std::string dir, previous;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    void writeFile(const std::string& name, const std::string& bytes);
+    // Lines joined with CR LF after each, as a DOS BBS writes them.
+    static std::string dosLines(const std::vector<std::string>& lines);
+    // Rows 1-25 run together: a message that wrapped at column 80 reads whole again.
+    std::string flatScreen();
+    // Runs `step`, which must end the program, and gives the local screen it left.
+    template <typename F>
+    std::string endingScreen(F step) {
+        EXPECT_THROW(step(), DoorExit);
+        return flatScreen();
+    }
+    // The failure number `step` ends in, 0 when it ends in none.
+    template <typename F>
+    int failureOf(F step) {
+        try {
+            step();
+        } catch (const DoorFailure& f) {
+            return f.number;
+        }
+        return 0;
+    }
+};

@@ -1,0 +1,173 @@
+// The door set-up in its order: drop file or local log-in, seed, the caller's line, status lines.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "driver/serial.h"
+#include "setup_fixture.h"
+
+namespace {
+int logins = 0;
+// Stands in for the log-in screen above the kit: the sysop "types" a name.
+void fakeLogin() {
+    ++logins;
+    kit.localMode = 1;
+    caller.comPort = 0;
+    caller.userName = "TYPED NAME";
+}
+
+std::vector<std::string> doorSys(const std::string& port) {
+    std::vector<std::string> l = {port, "2400", "8", "1", "N", "Y", "Y", "Y", "Y", "FILE NAME"};
+    while (l.size() < 34) l.push_back("0");
+    l.push_back("Jane Sysop");
+    return l;
+}
+
+class StartDoor : public SetupTest {
+protected:
+    void SetUp() override {
+        SetupTest::SetUp();
+        logins = 0;
+        // No serial device is ever opened by these tests.
+        setenv("MOSSCARD_COM1", (dir + "/no-such-tty").c_str(), 1);
+        config.dropPath = dir;
+        kit.localMode = 1;  // READCONFIG leaves it so
+    }
+    void TearDown() override {
+        COMCLOSE();
+        unsetenv("MOSSCARD_COM1");
+        SetupTest::TearDown();
+    }
+    void useDropFile(const std::string& name, const std::vector<std::string>& lines) {
+        config.dropFileName = name;
+        config.dropType = dropTypeOf(name);
+        writeFile(name, dosLines(lines));
+    }
+};
+}  // namespace
+
+TEST_F(StartDoor, AMissingDropFileGivesTheThreeTexts) {
+    const struct {
+        const char* path;
+        const char* file;
+        const char* shown;
+    } cases[] = {
+        {"d:\\bbs\\node1", "DOOR.SYS", "ERROR - Could Not Read D:\\BBS\\NODE1\\DOOR.SYS"},
+        {"d:\\bbs\\node1", "dorinfo1.def", "ERROR - Could Not Read D:\\BBS\\NODE1\\dorinfo1.def"},
+        {"/srv/bbs/Node1", "DOOR.SYS", "ERROR - Could Not Read /srv/bbs/Node1/DOOR.SYS"},
+        {"/srv/bbs/Node1", "door32.sys", "ERROR - Could Not Read /srv/bbs/Node1/door32.sys"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        screen().reset();
+        config.dropPath = c.path;
+        config.dropFileName = c.file;
+        config.dropType = dropTypeOf(c.file);
+        const std::string shown = endingScreen([] { STARTDOOR("", &fakeLogin); });
+        const size_t at = shown.find(c.shown);
+        ASSERT_NE(at, std::string::npos);
+        const size_t check = shown.find("Check your configuration file.", at);
+        ASSERT_NE(check, std::string::npos);
+        EXPECT_NE(shown.find("To play locally type:   <doorname.exe>  LOCAL", check), std::string::npos);
+        EXPECT_EQ(logins, 0);
+    }
+}
+
+TEST_F(StartDoor, LocalInAnyCaseAnywhereSkipsTheDropFile) {
+    useDropFile("DOOR.SYS", doorSys("COM1:"));
+    for (const char* line : {"LOCAL", "local", "MCARD2.CNF Local", "xLoCaLx"}) {
+        SCOPED_TRACE(line);
+        logins = 0;
+        caller = CallerRecord{};
+        STARTDOOR(line, &fakeLogin);
+        EXPECT_EQ(logins, 1);
+        EXPECT_EQ(caller.userName, "TYPED NAME");
+        EXPECT_EQ(caller.sysopName, "");  // the drop file was not read
+        EXPECT_EQ(port.open, 0);
+    }
+}
+
+TEST_F(StartDoor, ComZeroReadsTheFileThenLogsInLocally) {
+    useDropFile("DOOR.SYS", doorSys("COM0:"));
+    STARTDOOR("", &fakeLogin);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(caller.userName, "TYPED NAME");
+    EXPECT_EQ(caller.sysopName, "Jane Sysop");
+    EXPECT_EQ(kit.localMode, 1);
+    EXPECT_EQ(port.open, 0);
+}
+
+TEST_F(StartDoor, LocalDropFilesThatNeedNoLogIn) {
+    // SFDOORS.DAT at rate 0 names port 1 and DOOR32.SYS comm type 0: both local, name from file.
+    std::vector<std::string> sf = {"1", "john doe", "pw", "JOHN", "0", "1", "30"};
+    while (sf.size() < 32) sf.push_back("x");
+    useDropFile("SFDOORS.DAT", sf);
+    STARTDOOR("", &fakeLogin);
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(kit.localMode, 1);
+    EXPECT_EQ(caller.userName, "JOHN DOE");
+    EXPECT_EQ(port.open, 0);
+
+    caller = CallerRecord{};
+    useDropFile("DOOR32.SYS", {"0", "0", "0", "BBS", "1", "Jane Local", "JL", "100", "30", "1", "1"});
+    STARTDOOR("", &fakeLogin);
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(kit.localMode, 1);
+    EXPECT_EQ(caller.userName, "Jane Local");
+}
+
+TEST_F(StartDoor, APortThatCannotBeOpenedEndsTheCall) {
+    const struct {
+        const char* what;
+        int16_t interfaceType;
+    } cases[] = {{"no such device for COM1", 0}, {"no DigiBoard opening", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen().reset();
+        config.interfaceType = c.interfaceType;
+        useDropFile("DOOR.SYS", doorSys("COM1:"));
+        const std::string shown = endingScreen([] { STARTDOOR("", &fakeLogin); });
+        EXPECT_NE(shown.find("Could Not Initialize Communications Port"), std::string::npos);
+        EXPECT_EQ(kit.localMode, 1);
+        EXPECT_EQ(logins, 0);
+    }
+}
+
+TEST_F(StartDoor, Door32HandsItsSocketToTheCallersLine) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    useDropFile("DOOR32.SYS", {"2", std::to_string(fds[0]), "38400", "BBS", "1", "John Doe", "JD", "100", "30",
+                               "1", "2"});
+    config.comIrq = 5;
+    config.comBase = 0x3E8;
+    STARTDOOR("MCARD01.CNF", &fakeLogin);
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(kit.localMode, 0);
+    ASSERT_EQ(port.open, 1);
+    EXPECT_EQ(config.comIrq, 0);  // below COM3 the standard addresses are used
+    EXPECT_EQ(config.comBase, 0);
+    EXPECT_NE(row(24).find("John Doe"), std::string::npos);  // the status lines are drawn
+    COMFLUSH();
+    char buf[64] = {};
+    ssize_t n = -1;
+    do n = read(fds[1], buf, sizeof buf); while (n < 0 && errno == EINTR);
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "\x1b[2J");  // the first clear
+    COMCLOSE();
+    close(fds[1]);
+}
+
+TEST_F(StartDoor, ClockEntryTimeAndSeed) {
+    clock.t = {2026, 12, 12, 10, 7, 30, 25};
+    STARTDOOR("LOCAL", &fakeLogin);
+    EXPECT_EQ(kit.entryClock, "10:07");
+    EXPECT_EQ(kit.doorStart, GETTIME());
+    EXPECT_EQ(kit.lineCount, 0);
+    EXPECT_EQ(kit.warnState, 0);
+    // The seed is the date, the time and the seconds since midnight with their hundredths.
+    int32_t drawn[5];
+    for (int32_t& d : drawn) d = RANDOM1();
+    SEEDRAND("12-12-202610:07:30 36450.25");
+    for (int32_t d : drawn) EXPECT_EQ(RANDOM1(), d);
+}
