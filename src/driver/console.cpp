@@ -10,16 +10,6 @@ int16_t* gLocalMode = nullptr;
 
 bool isLocal() { return gLocalMode != nullptr && *gLocalMode != 0; }
 
-// Rows 24 and 25 belong to the status lines: a cursor that reached them is brought back to
-// the start of row 23 after scrolling the window, before anything is written.
-void keepInWindow() {
-    host::TextScreen& s = machine.screen;
-    if (s.row >= 23) {
-        s.scrollUp(0, 22, host::kPlainAttr);
-        s.moveTo(22, 0);
-    }
-}
-
 // Decimal digits as the original conversion builds them: collected from the least significant
 // digit, then the first and last exchanged (right for one to three digits).
 void appendDecimal(std::string& out, unsigned value) {
@@ -38,12 +28,15 @@ void CONSETLOCAL(int16_t* localModeRef) { gLocalMode = localModeRef; }
 
 void CONWRITE(std::string_view text) {
     if (!text.empty()) {
-        for (char ch : text) {
-            keepInWindow();
+        // Rows 24 and 25 belong to the status lines: before every byte, a cursor that reached
+        // them is brought back to the start of row 23 after scrolling the window.
+        host::TextScreen& s = machine.screen;
+        size_t start = 0;
+        for (size_t ff; (ff = text.find('\xff', start)) != std::string_view::npos; start = ff + 1)
             // DOS's direct console output takes 0xFF as a read request: it never shows.
-            if (static_cast<uint8_t>(ch) != 0xFF) machine.screen.write(std::string_view(&ch, 1));
-        }
-        keepInWindow();
+            s.write(text.substr(start, ff - start), true);
+        s.write(text.substr(start), true);
+        s.keepInWindow();
     }
     if (!isLocal()) COMSENDSTR(text);
 }

@@ -8,11 +8,20 @@ constexpr int kParamCap = 9999;  // keeps a flood of digits from overflowing
 }  // namespace
 
 void AnsiParser::push(std::string_view bytes, AnsiSink& sink) {
-    for (char ch : bytes) {
-        const auto b = static_cast<uint8_t>(ch);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t size = bytes.size();
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = data[i];
+        sink.beforeByte();
         switch (state) {
         case State::Ground:
-            if (b == 0x1B) {
+            if (b != 0x1B && !isControl(b)) {
+                // Plain text is most of what a door writes: hand it over a run at a time.
+                size_t end = i + 1;
+                while (end < size && data[end] != 0x1B && !isControl(data[end])) ++end;
+                sink.printRun(data + i, end - i);
+                i = end - 1;
+            } else if (b == 0x1B) {
                 state = State::Escape;
             } else if (isControl(b)) {
                 sink.control(b);

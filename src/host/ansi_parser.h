@@ -1,6 +1,7 @@
 // Byte-level parser for the ANSI.SYS dialect a DOS console understands.
 // It only splits the stream into events; what they mean is the sink's business.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,9 +10,19 @@ namespace host {
 struct AnsiSink {
     virtual ~AnsiSink() = default;
     virtual void print(uint8_t glyph) = 0;   // any byte that is not a control or part of a sequence
+    // A run of such bytes. beforeByte() is not called for them: a sink that needs it per byte
+    // keeps this default.
+    virtual void printRun(const uint8_t* glyphs, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (i) beforeByte();
+            print(glyphs[i]);
+        }
+    }
     virtual void control(uint8_t c) = 0;     // BEL, BS, TAB, LF, CR
     // A complete CSI sequence: up to kMaxParams numeric parameters (-1 = omitted).
     virtual void csi(char final, const int* params, int count) = 0;
+    // Called before every byte is taken in, whatever it turns out to be.
+    virtual void beforeByte() {}
 };
 
 struct AnsiParser {

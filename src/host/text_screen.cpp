@@ -11,9 +11,32 @@ constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Interpreter final : AnsiSink {
     TextScreen& s;
-    explicit Interpreter(TextScreen& screen) : s(screen) {}
+    bool window;
+    Interpreter(TextScreen& screen, bool keepStatusRows) : s(screen), window(keepStatusRows) {}
+
+    void beforeByte() override {
+        if (window) s.keepInWindow();
+    }
 
     void print(uint8_t glyph) override { s.putGlyph(glyph); }
+
+    void printRun(const uint8_t* glyphs, size_t n) override {
+        const uint8_t attr = s.sgr.attribute();
+        while (n > 0) {
+            // The row only changes at a wrap, so the window test is needed only there.
+            if (window) s.keepInWindow();
+            const size_t take = std::min<size_t>(n, kCols - s.col);
+            for (size_t i = 0; i < take; ++i) s.cells[s.row][s.col + i] = Cell{glyphs[i], attr};
+            s.col += static_cast<int>(take);
+            glyphs += take;
+            n -= take;
+            ++s.version;
+            if (s.col >= kCols) {
+                s.col = 0;
+                s.lineFeed();
+            }
+        }
+    }
 
     void control(uint8_t c) override {
         switch (c) {
@@ -81,9 +104,16 @@ uint8_t SgrState::attribute() const {
     return static_cast<uint8_t>((blink ? 0x80 : 0) | (b << 4) | (bold ? 0x08 : 0) | f);
 }
 
-void TextScreen::write(std::string_view bytes) {
-    Interpreter sink(*this);
+void TextScreen::write(std::string_view bytes, bool keepStatusRows) {
+    Interpreter sink(*this, keepStatusRows);
     parser.push(bytes, sink);
+}
+
+void TextScreen::keepInWindow() {
+    if (row >= 23) {
+        scrollUp(0, 22, kPlainAttr);
+        moveTo(22, 0);
+    }
 }
 
 void TextScreen::putGlyph(uint8_t ch) {

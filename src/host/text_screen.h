@@ -36,8 +36,11 @@ struct TextScreen {
     uint32_t bells = 0;    // BEL bytes seen; the console sounds them
     uint64_t version = 0;  // bumped on every change, so a renderer can skip idle frames
 
-    // Interpreter: bytes as the DOS console with ANSI.SYS would show them.
-    void write(std::string_view bytes);
+    // Interpreter: bytes as the DOS console with ANSI.SYS would show them. With keepStatusRows,
+    // a cursor found on row 24 or 25 before a byte scrolls rows 1-23 up and goes to the start of
+    // row 23 first, so the status lines are never written.
+    void write(std::string_view bytes, bool keepStatusRows = false);
+    void keepInWindow();
 
     // Writer API.
     void putGlyph(uint8_t ch);                             // at the cursor, current colour, then advance
