@@ -34,8 +34,10 @@ def start_tty_call():
     door = subprocess.Popen([BINARY, "NODE1.CNF"], cwd=ddir, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, start_new_session=True)
     caller = Caller(master, telnet=False)
-    caller.wait_for("Press", 10)
-    os.close(slave)  # the door holds the line now
+    end = time.monotonic() + 10
+    while not caller.received and time.monotonic() < end:
+        caller.pump(0.05)
+    os.close(slave)  # the door holds the line now (it has written on it)
     return caller, door, ddir
 
 
