@@ -257,3 +257,18 @@ TEST_F(Config, ADosDirectoryKeepsItsFormWithoutATrailingSeparator) {
         EXPECT_EQ(config.dropPath, c.kept);
     }
 }
+
+TEST_F(Config, TheShippedConfigurationsAreComplete) {
+    const std::string source = __FILE__;
+    const std::string data = source.substr(0, source.rfind('/')) + "/../data/";
+    for (const char* name : {"MCARD01.CNF", "mcard.cnf"}) {
+        SCOPED_TRACE(name);
+        config = DoorConfig{};
+        READCONFIG(data + name);
+        EXPECT_EQ(config.dropPath, ".");
+        EXPECT_EQ(config.dropType, droptype::door32);
+        EXPECT_EQ(config.interfaceType, 0);
+        EXPECT_GT(config.maxMinutes, 0);
+        EXPECT_GT(config.maxPlays, 0);
+    }
+}

@@ -369,3 +369,30 @@ TEST_F(DropFiles, Door32EmulationLockedRateAndBadCommType) {
     EXPECT_NE(endingScreen(&READDOOR32).find("Line 1 of DOOR32.SYS is Invalid. Need Comm Type 0, 1 or 2."),
               std::string::npos);
 }
+
+TEST_F(DropFiles, TheShippedSamplesRead) {
+    const std::string source = __FILE__;
+    config.dropPath = source.substr(0, source.rfind('/')) + "/../data/samples";
+    const struct {
+        const char* name;
+        int16_t (*reader)();
+        const char* userName;
+        int32_t portRate;
+    } cases[] = {
+        {"DOOR.SYS", &READDOORSYS, "JOHN DOE", 38400},   {"DORINFO1.DEF", &READDORINFO, "JOHN DOE", 38400},
+        {"SFDOORS.DAT", &READSFDOORS, "JOHN DOE", 38400}, {"CALLINFO.BBS", &READCALLINFO, "JOHN DOE", 38400},
+        {"DOOR32.SYS", &READDOOR32, "John Doe", 38400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        caller = CallerRecord{};
+        config.dropFileName = c.name;
+        EXPECT_EQ(dropTypeOf(c.name) == droptype::doorSys, c.reader == &READDOORSYS);
+        ASSERT_EQ(c.reader(), 0);
+        EXPECT_EQ(caller.userName, c.userName);
+        EXPECT_EQ(caller.portRate, c.portRate);
+        EXPECT_EQ(caller.minutesAllowed, 60);
+        EXPECT_EQ(kit.localMode, 0);
+    }
+    port = PortState{};
+}
