@@ -1,6 +1,8 @@
 // From a socket caller's key to the last byte of the door's answer (a cursor move on the board),
 // median of 400, beside a bare echo process on the same kind of socket measured in the same
 // run. Goal: the door within 0.05 ms of the bare echo.
+#include <sched.h>
+
 #include "socket_door.h"
 
 namespace {
@@ -17,34 +19,47 @@ bool readBytes(int fd, size_t want) {
     return true;
 }
 
-std::vector<double> bareEcho(int rounds) {
-    int fds[2];
-    if (!linebench::tcpPair(fds)) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[1]);
-        char c;
-        while (read(fds[0], &c, 1) == 1 && write(fds[0], &c, 1) == 1) {
+// A trivial echo process on its own TCP pair: the line's own answer time.
+struct BareEcho {
+    pid_t pid = -1;
+    int sock = -1;
+    bool start() {
+        int fds[2];
+        if (!linebench::tcpPair(fds)) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[1]);
+            char c;
+            while (read(fds[0], &c, 1) == 1 && write(fds[0], &c, 1) == 1) {
+            }
+            _exit(0);
         }
-        _exit(0);
+        close(fds[0]);
+        sock = fds[1];
+        return pid > 0;
     }
-    close(fds[0]);
-    std::vector<double> t;
-    for (int i = 0; i < rounds; ++i) {
+    bool round(double& t) {
         const auto start = linebench::Clock::now();
-        (void)!write(fds[1], "6", 1);
-        if (!readBytes(fds[1], 1)) break;
-        t.push_back(linebench::ms(linebench::Clock::now() - start));
+        (void)!write(sock, "6", 1);
+        if (!readBytes(sock, 1)) return false;
+        t = linebench::ms(linebench::Clock::now() - start);
+        return true;
     }
-    close(fds[1]);
-    waitpid(pid, nullptr, 0);
-    return t;
-}
+    void finish() {
+        close(sock);
+        waitpid(pid, nullptr, 0);
+    }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
     constexpr int kRounds = 400;
-    const std::vector<double> echo = bareEcho(kRounds);
+    // One CPU for the caller, the door and the echo (the children inherit it): both answers then
+    // cost the same context switches, instead of one of them paying for waking an idle core.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    sched_setaffinity(0, sizeof one, &one);
     linebench::SocketDoor door;
     if (!door.start(linebench::arg(argc, argv, 1, "build/mosscard"), linebench::arg(argc, argv, 2, "data")) ||
         !door.toBoard()) {
@@ -68,14 +83,24 @@ int main(int argc, char** argv) {
             }
             len[k] = n;
         }
-    std::vector<double> t;
+    // Door and echo rounds alternate, so both see the machine in the same state.
+    BareEcho bare;
+    if (!bare.start()) {
+        door.finish();
+        return 1;
+    }
+    std::vector<double> t, echo;
     for (int i = 0; i < kRounds; ++i) {
         const int k = i % 2;
         const auto start = linebench::Clock::now();
         door.type(k == 0 ? "6" : "4");
         if (!readBytes(door.sock, len[k])) break;
         t.push_back(linebench::ms(linebench::Clock::now() - start));
+        double e = 0;
+        if (!bare.round(e)) break;
+        echo.push_back(e);
     }
+    bare.finish();
     door.finish();
     if (t.size() != kRounds || echo.size() != kRounds) {
         std::fprintf(stderr, "a round was lost\n");
