@@ -1,7 +1,6 @@
 #include "game/mosscard.h"
 
-#include <fstream>
-
+#include "doorkit/initdoor.h"
 #include "doorkit/kit.h"
 #include "driver/console.h"
 #include "driver/idle.h"
@@ -14,6 +13,8 @@
 #include "game/players.h"
 #include "host/door_files.h"
 #include "host/machine.h"
+#include "present/login.h"
+#include "present/present_state.h"
 #include "present/text_helpers.h"
 
 MainState mainState;
@@ -30,13 +31,11 @@ void LoadPageSchedule() {
         WAIT(3);
         return;
     }
-    std::ifstream in(host::resolvePath("page.ctl"), std::ios::binary);
-    if (!in) failErrno(errno);
+    DoorLines lines;
+    if (!loadDoorLines("page.ctl", lines)) fail(failure::pathAccess);
     for (std::string& entry : mainState.pageSchedule) {
-        std::string line;
-        if (!std::getline(in, line)) fail(failure::pastEnd);  // fewer than 24 lines
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        entry = line;
+        entry = lines.next();  // fewer than 24 lines: reading past the end, failure 62
+        while (!entry.empty() && entry.back() == ' ') entry.pop_back();
     }
 }
 
@@ -53,33 +52,16 @@ void DataFileTest() {
     if (mainState.dataFileMissing != 0) QuitGame();
 }
 
-// The door set-up that later pieces replace: a local call at this keyboard.
-void StartLocalDoor() {
-    kit.localMode = 1;
-    CONSETLOCAL(&kit.localMode);
-    caller.ansiMode = 1;
-    caller.minutesAllowed = 60;
-    config.maxMinutes = 60;
-    caller.sysopName = "Sysop";
-    caller.userName = "Sysop";
-    kit.crlf = "\r\n";
-    kit.doorStart = GETTIME();
-    kit.lastActivity = kit.doorStart;
-    const host::LocalTime t = host::machine.clock->now();
-    char seed[64];
-    std::snprintf(seed, sizeof seed, "%02d-%02d-%04d%02d:%02d:%02d %.2f", t.month, t.day, t.year, t.hour,
-                  t.minute, t.second, t.hour * 3600 + t.minute * 60 + t.second + t.hundredths / 100.0);
-    SEEDRAND(seed);
-    SCRCLEARALL();
-    CURSHOW(1);
-    STATUS(0);
-    BREAKOFF();
-}
+void LocalLogin() { LOCLOGIN(mainState.doorTitle); }
 
 void StartUp() {
     mainState.doorTitle = std::string(" \xFE MOSSCARD v1.0 \xFE ");
+    DVCHECK(multitaskerFlag);
     LoadPageSchedule();
-    StartLocalDoor();
+    std::string base = "MCARD";
+    const std::string configName = CNFNAME(base, mainState.commandLine);
+    READCONFIG(configName);
+    STARTDOOR(mainState.commandLine, &LocalLogin);
     ANSIOUT("\x1b[0;30m");
     CLEARSCR();
     mainState.playerName = caller.userName;

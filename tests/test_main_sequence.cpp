@@ -1,0 +1,125 @@
+// Whole stretches of the start-up in-process: a copy of the sample door directory, typed keys,
+// the fake clock, and RunDoor run to its end.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "door_fixture.h"
+#include "game/mosscard.h"
+#include "host/door_files.h"
+#include "present/present_state.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class MainSequence : public DoorTest {
+protected:
+    std::string dir, previous;
+
+    void SetUp() override {
+        DoorTest::SetUp();
+        musicFlag = multitaskerFlag = 0;
+        char tmpl[] = "/tmp/mosscard-main-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::system(("cp -r '" MOSSCARD_DATA_DIR "'/. '" + dir + "'").c_str());
+        previous = host::currentDirectory();
+        host::changeDirectory(dir);
+    }
+    void TearDown() override {
+        host::changeDirectory(previous);
+        std::system(("rm -rf '" + dir + "'").c_str());
+        DoorTest::TearDown();
+    }
+    int run(const std::string& commandLine = "LOCAL") {
+        ProgramOptions o;
+        o.commandLine = commandLine;
+        return RunDoor(o);
+    }
+    void logInAs(const std::string& name) {
+        typeText(name);
+        typeKey(keyword::enter);  // the name
+        typeKey(keyword::ch('y'));  // "Is This Correct"
+    }
+};
+
+TEST_F(MainSequence, LocalGameFromLogInToQuit) {
+    logInAs("tester");
+    typeKey(keyword::ch('n'));  // no alias
+    typeKey(keyword::space);    // the record screen
+    typeKey(keyword::space);    // the title screen
+    typeKey(keyword::ch('n'));  // a new game records the first one (no points yet)
+    typeKey(keyword::ch('6'));  // a move, then a tag: points only count once tossed
+    typeKey(keyword::ch('t'));
+    typeKey(keyword::ch('q'));  // quit from the board
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(screenText().find("Returning to MOSSCARD SAMPLE BBS."), std::string::npos) << screenText();
+    EXPECT_TRUE(console.keys.empty());
+    const std::string players = slurp(dir + "/player.dat");
+    ASSERT_EQ(players.size(), 74u);
+    EXPECT_EQ(players.substr(0, 30), "TESTER" + std::string(24, ' '));
+    EXPECT_EQ(players.substr(30, 30), "TESTER" + std::string(24, ' ')) << "no alias: the name";
+    EXPECT_EQ(players.substr(60, 10), "12-12-2026");
+    EXPECT_EQ(players.substr(70, 4), std::string(4, '\0'));
+    EXPECT_NE(slurp(dir + "/activity.log").find("TESTER"), std::string::npos);
+}
+
+TEST_F(MainSequence, MissingPageScheduleRingsAndTellsTheSysop) {
+    unlink((dir + "/page.ctl").c_str());
+    // The message stands for three seconds before the log-in clears it; stop the call there.
+    typeKey(keyword::f8);
+    EXPECT_EQ(run(), 0);
+    EXPECT_GE(screen().bells, 1u);
+    EXPECT_GE(clock.waitedMs, 3000);
+}
+
+TEST_F(MainSequence, MissingDataFilesAreAllNamedThenTheDoorQuits) {
+    // A real caller, on a socket handed over by DOOR32.SYS, so that every byte can be read back.
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    std::ofstream(dir + "/DOOR32.SYS") << "2\r\n" << fds[0] << "\r\n38400\r\nBBS\r\n1\r\nAnn Other\r\nANN\r\n"
+                                       << "10\r\n60\r\n1\r\n1\r\n";
+    unlink((dir + "/graphic.ndx").c_str());
+    unlink((dir + "/graphic.dat").c_str());
+    EXPECT_EQ(run(""), 0);
+    close(fds[0]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[1], buf, sizeof buf)) > 0;) got.append(buf, n);
+    close(fds[1]);
+    const size_t a = got.find("Can't Find GRAPHIC.NDX\r\n\a");
+    const size_t b = got.find("Can't Find GRAPHIC.DAT\r\n\a");
+    ASSERT_NE(a, std::string::npos) << got;
+    ASSERT_NE(b, std::string::npos) << got;
+    EXPECT_LT(a, b);
+    EXPECT_EQ(got.find("Can't Find MCARD.CNF"), std::string::npos);
+    EXPECT_NE(got.find("Thanks For Playing Mosscard"), std::string::npos) << "the quit screen";
+    EXPECT_NE(got.find("Returning to MOSSCARD SAMPLE BBS."), std::string::npos);
+    struct stat st{};
+    EXPECT_NE(stat((dir + "/player.dat").c_str(), &st), 0) << "the player file is not touched";
+    EXPECT_NE(stat((dir + "/activity.log").c_str(), &st), 0);
+}
+
+TEST_F(MainSequence, ShortPageScheduleEndsInTheErrorTrap) {
+    std::ofstream(dir + "/page.ctl") << "ON\r\nON\r\n";
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(screenText().find("Error in Module KDXDOOR. Error # =  62"), std::string::npos) << screenText();
+    EXPECT_GE(clock.waitedMs, 4000);  // WAIT(5): between four and five seconds
+}
+
+TEST_F(MainSequence, MissingConfigurationEndsWithItsMessage) {
+    EXPECT_EQ(run("LOCAL MCARD09.CNF"), 0);
+    EXPECT_NE(screenText().find("ERROR - Could not find configuration file in"), std::string::npos)
+        << screenText();
+}
+
+}  // namespace
