@@ -1,7 +1,331 @@
 #include "host/curses_console.h"
 
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1  // keeps move(), clear() and friends from shadowing C++ names
+#include <curses.h>
+
+#include "host/cp437.h"
+#include "host/key_map.h"
+#include "host/machine.h"
+
 namespace host {
 
-std::unique_ptr<SysopConsole> openCursesConsole() { return nullptr; }
+namespace {
+
+// What a fatal-signal handler needs to hand the terminal back. It can reach nothing else, so it
+// lives here, filled once when the console opens and only read in the handler.
+struct EmergencyState {
+    termios saved{};
+    char sequence[512] = {};
+    size_t length = 0;
+    volatile sig_atomic_t armed = 0;
+};
+EmergencyState gEmergency;
+
+void emergencyRestore() {
+    if (!gEmergency.armed) return;
+    gEmergency.armed = 0;
+    size_t done = 0;
+    while (done < gEmergency.length) {
+        const ssize_t n = write(STDOUT_FILENO, gEmergency.sequence + done, gEmergency.length - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &gEmergency.saved);
+}
+
+// Appends a terminfo string without its padding marks ("$<5>"), which only tputs understands.
+void appendCapability(const char* name, const char* fallback) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) s = fallback;
+    if (s == nullptr) return;
+    for (; *s; ++s) {
+        if (s[0] == '$' && s[1] == '<') {
+            const char* end = std::strchr(s, '>');
+            if (end) {
+                s = end;
+                continue;
+            }
+        }
+        if (gEmergency.length + 1 < sizeof gEmergency.sequence) gEmergency.sequence[gEmergency.length++] = *s;
+    }
+}
+
+void prepareEmergency(const termios& saved) {
+    gEmergency.saved = saved;
+    gEmergency.length = 0;
+    // CAN first: it ends an escape sequence that a dying write may have cut in half.
+    gEmergency.sequence[gEmergency.length++] = '\x18';
+    appendCapability("sgr0", "\x1b[0m");
+    appendCapability("cnorm", "\x1b[?25h");
+    appendCapability("rmkx", nullptr);
+    appendCapability("rmcup", nullptr);
+    gEmergency.armed = 1;
+    setEmergencyRestore(&emergencyRestore);
+}
+
+void disarmEmergency() {
+    gEmergency.armed = 0;
+    setEmergencyRestore(nullptr);
+}
+
+bool localeIsUtf8() {
+    const char* set = nl_langinfo(CODESET);
+    return set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+}
+
+// Only the character type is taken from the environment: numbers and dates elsewhere keep the
+// C locale's forms. A terminal whose locale is not UTF-8 (LANG unset, "C") gets C.UTF-8, so the
+// PC's glyphs can be shown at all.
+void useUtf8Locale() {
+    std::setlocale(LC_CTYPE, "");
+    if (localeIsUtf8()) return;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") && localeIsUtf8()) return;
+    std::setlocale(LC_CTYPE, "C.utf8");
+}
+
+// The PC's colour numbers in curses' (ANSI) order: blue and red, cyan and brown swap places.
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int kMaxBeepsPerFrame = 3;  // a burst of bells is one sound on a terminal anyway
+
+struct CursesConsole final : SysopConsole {
+    SCREEN* term = nullptr;
+    termios saved{};
+    bool open = true;
+    bool suspended = false;
+    bool lost = false;          // the terminal hung up: carry on headless
+    bool fullRedraw = true;     // write every cell: the start and a resize
+    bool clearFirst = false;    // and clear the terminal before (a resize; the start clears anyway)
+    bool drawnOnce = false;
+    uint64_t drawnVersion = 0;
+    uint32_t bellsHeard = 0;
+    int cursorState = -1;       // last curs_set value; -1 unknown
+    Cell shown[kRows][kCols];   // what the terminal shows, for drawing by differences
+
+    // Colours: curses attribute and pair per PC attribute, worked out on first use.
+    bool colour = false;
+    bool styleKnown[256] = {};
+    attr_t styleAttr[256] = {};
+    short stylePair[256] = {};
+    short pairOf[16 * 8] = {};  // curses colour pair per (background, foreground); 0 none yet
+    short nextPair = 1;
+
+    CursesConsole(SCREEN* s, const termios& t) : term(s), saved(t) {
+        colour = has_colors();
+        if (colour) {
+            start_color();
+            // Pair 0 is grey on black, the PC's plain attribute, whatever the terminal's theme.
+            assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        }
+    }
+    ~CursesConsole() override { shutdown(); }
+
+    short pairFor(short fg, short bg) {
+        if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
+        short& p = pairOf[bg * 16 + fg];
+        if (p == 0 && nextPair < COLOR_PAIRS && init_pair(nextPair, fg, bg) == OK) p = nextPair++;
+        return p;  // out of pairs (a very small terminal): plain colours rather than wrong ones
+    }
+
+    void style(uint8_t attribute, attr_t& a, short& pair) {
+        if (!styleKnown[attribute]) {
+            const TerminalStyle t = terminalStyle(attribute, colour ? COLORS : 0);
+            attr_t at = A_NORMAL;
+            if (t.bold) at |= A_BOLD;
+            if (t.blink) at |= A_BLINK;
+            if (t.reverse) at |= A_REVERSE;
+            styleAttr[attribute] = at;
+            stylePair[attribute] = colour ? pairFor(t.fg, t.bg) : 0;
+            styleKnown[attribute] = true;
+        }
+        a = styleAttr[attribute];
+        pair = stylePair[attribute];
+    }
+
+    cchar_t glyph(const Cell& c) {
+        attr_t a;
+        short pair;
+        style(c.attr, a, pair);
+        const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(c.ch)), L'\0'};
+        cchar_t out{};
+        setcchar(&out, text, a, pair, nullptr);
+        return out;
+    }
+
+    bool live() const { return open && !suspended && !lost; }
+
+    void noticeHangUp() {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            // Nobody watches or types here any more; a caller on the line is served all the same.
+            lost = true;
+            keys.words.clear();
+        }
+    }
+
+    void pump() override {
+        if (!live()) return;
+        wint_t ch = 0;
+        int got;
+        bool any = false;
+        while ((got = wget_wch(stdscr, &ch)) != ERR) {
+            any = true;
+            const bool keyCode = got == KEY_CODE_YES;
+            if (keyCode && ch == KEY_RESIZE) {
+                fullRedraw = clearFirst = true;
+                continue;
+            }
+            const uint16_t word = biosKeyWord(keyCode, static_cast<uint32_t>(ch));
+            if (word != 0) keys.push(word);
+        }
+        if (!any) noticeHangUp();
+    }
+
+    int pollFd() const override { return live() ? STDIN_FILENO : -1; }
+
+    void present(const TextScreen& s) override {
+        if (!live()) return;
+        if (drawnOnce && s.version == drawnVersion && !fullRedraw) return;
+        if (fullRedraw) werase(stdscr);
+        // The only clear besides the first refresh's: what a resized terminal shows is unknown.
+        if (clearFirst) clearok(curscr, TRUE);
+        const int rows = std::min(kRows, LINES);
+        const int cols = std::min(kCols, COLS);
+        cchar_t run[kCols];
+        for (int r = 0; r < rows; ++r) {
+            int first = 0, last = cols - 1;
+            if (!fullRedraw) {
+                while (first < cols && shown[r][first] == s.cells[r][first]) ++first;
+                if (first == cols) continue;
+                while (shown[r][last] == s.cells[r][last]) --last;
+            }
+            for (int c = first; c <= last; ++c) {
+                run[c - first] = glyph(s.cells[r][c]);
+                shown[r][c] = s.cells[r][c];
+            }
+            // Writes the cells without moving the cursor or wrapping, so the bottom-right cell
+            // can be written too.
+            mvwadd_wchnstr(stdscr, r, first, run, last - first + 1);
+        }
+        const bool cursorOn = s.cursorVisible && s.row < rows && s.col < cols;
+        if (cursorState != (cursorOn ? 1 : 0)) {
+            curs_set(cursorOn ? 1 : 0);
+            cursorState = cursorOn ? 1 : 0;
+        }
+        leaveok(stdscr, cursorOn ? FALSE : TRUE);
+        if (cursorOn) wmove(stdscr, s.row, s.col);
+        wrefresh(stdscr);
+        const uint32_t newBells = s.bells - bellsHeard;  // unsigned: right across a wrap
+        for (uint32_t i = 0; i < newBells && i < kMaxBeepsPerFrame; ++i) beep();
+        bellsHeard = s.bells;
+        drawnVersion = s.version;
+        drawnOnce = true;
+        fullRedraw = clearFirst = false;
+    }
+
+    void suspend() override {
+        if (!live()) return;
+        endwin();
+        suspended = true;
+    }
+
+    void resume() override {
+        if (!open || !suspended) return;
+        suspended = false;
+        // Back in program mode: the shell's output is cleared away and the last frame painted
+        // again whole. What we drew is still what stdscr holds, so the differences stay valid.
+        clearok(curscr, TRUE);
+        wrefresh(stdscr);
+        cursorState = -1;
+    }
+
+    void shutdown() override {
+        if (!open) return;
+        open = false;
+        disarmEmergency();
+        if (!suspended) {
+            curs_set(1);
+            endwin();
+        }
+        delscreen(term);
+        term = nullptr;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+        std::fflush(stdout);
+    }
+
+    bool headless() const override { return false; }
+};
+
+}  // namespace
+
+TerminalStyle terminalStyle(uint8_t attribute, int colours) {
+    const int fg = attribute & 0x0F;
+    const int bg = (attribute >> 4) & 0x07;
+    TerminalStyle t;
+    t.blink = (attribute & 0x80) != 0;
+    if (colours <= 0) {
+        t.bold = (fg & 8) != 0;
+        t.reverse = bg != 0;
+        return t;
+    }
+    t.fg = kPcToCurses[fg & 7];
+    t.bg = kPcToCurses[bg];
+    if (colours >= 16) {
+        t.fg = static_cast<short>(t.fg + (fg & 8));
+    } else {
+        t.bold = (fg & 8) != 0;
+    }
+    return t;
+}
+
+std::unique_ptr<SysopConsole> openCursesConsole() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+    termios saved{};
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return nullptr;
+    useUtf8Locale();
+    // newterm, unlike initscr, returns instead of ending the program when the terminal is unknown.
+    SCREEN* s = newterm(nullptr, stdout, stdin);
+    if (s == nullptr) return nullptr;
+    set_term(s);
+    const char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+        // A terminal that cannot place the cursor cannot show the page.
+        endwin();
+        delscreen(s);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+        return nullptr;
+    }
+    // Raw: Ctrl-C, Ctrl-Z and Ctrl-S are keys, as on the PC, not signals or flow control.
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    set_escdelay(25);  // a lone Esc is a key at once, not the start of a sequence
+    auto console = std::make_unique<CursesConsole>(s, saved);
+    prepareEmergency(saved);
+    return console;
+}
 
 }  // namespace host

@@ -1,0 +1,194 @@
+// The sysop terminal's translations: PC glyphs to Unicode and back, terminal keys to BIOS key
+// words, PC attributes to terminal colours.
+#include <gtest/gtest.h>
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+#include <string>
+
+#include "host/cp437.h"
+#include "host/curses_console.h"
+#include "host/key_map.h"
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    bool keyCode;
+    uint32_t code;
+    uint16_t word;  // 0: dropped
+};
+
+TEST(KeyMap, TerminalKeysBecomeBiosWords) {
+    const KeyCase cases[] = {
+        // Printable ASCII: US-layout scan code, shifted and unshifted alike.
+        {"A", false, 'A', 0x1E41},
+        {"a", false, 'a', 0x1E61},
+        {"z", false, 'z', 0x2C7A},
+        {"Q", false, 'Q', 0x1051},
+        {"space", false, ' ', 0x3920},
+        {"1", false, '1', 0x0231},
+        {"!", false, '!', 0x0221},
+        {"0", false, '0', 0x0B30},
+        {"@", false, '@', 0x0340},
+        {"-", false, '-', 0x0C2D},
+        {"_", false, '_', 0x0C5F},
+        {"=", false, '=', 0x0D3D},
+        {"[", false, '[', 0x1A5B},
+        {"}", false, '}', 0x1B7D},
+        {";", false, ';', 0x273B},
+        {"\"", false, '"', 0x2822},
+        {"`", false, '`', 0x2960},
+        {"~", false, '~', 0x297E},
+        {"|", false, '|', 0x2B7C},
+        {",", false, ',', 0x332C},
+        {">", false, '>', 0x343E},
+        {"?", false, '?', 0x353F},
+        // Editing keys as the terminal sends them.
+        {"Enter", false, 13, 0x1C0D},
+        {"keypad Enter", true, KEY_ENTER, 0x1C0D},
+        {"Esc", false, 27, 0x011B},
+        {"Backspace (^H)", false, 8, 0x0E08},
+        {"Backspace (DEL)", false, 127, 0x0E08},
+        {"Backspace (key)", true, KEY_BACKSPACE, 0x0E08},
+        {"Tab", false, 9, 0x0F09},
+        {"Shift-Tab", true, KEY_BTAB, 0x0F00},
+        // Ctrl-letters: the letter's scan code.
+        {"Ctrl-A", false, 1, 0x1E01},
+        {"Ctrl-C", false, 3, 0x2E03},
+        {"Ctrl-J", false, 10, 0x240A},
+        {"Ctrl-K", false, 11, 0x250B},
+        {"Ctrl-X", false, 24, 0x2D18},
+        {"Ctrl-Z", false, 26, 0x2C1A},
+        {"Ctrl-@", false, 0, 0x0300},
+        // Function keys: scan 59-68, no character.
+        {"F1", true, static_cast<uint32_t>(KEY_F(1)), 0x3B00},
+        {"F5", true, static_cast<uint32_t>(KEY_F(5)), 0x3F00},
+        {"F8", true, static_cast<uint32_t>(KEY_F(8)), 0x4200},
+        {"F10", true, static_cast<uint32_t>(KEY_F(10)), 0x4400},
+        {"F11", true, static_cast<uint32_t>(KEY_F(11)), 0},
+        {"Shift-F1", true, static_cast<uint32_t>(KEY_F(13)), 0x5400},
+        {"Ctrl-F1", true, static_cast<uint32_t>(KEY_F(25)), 0x5E00},
+        {"Ctrl-F10", true, static_cast<uint32_t>(KEY_F(34)), 0x6700},
+        {"Alt-F10", true, static_cast<uint32_t>(KEY_F(58)), 0x7100},
+        // Cursor and editing keys.
+        {"Home", true, KEY_HOME, 0x4700},
+        {"End", true, KEY_END, 0x4F00},
+        {"PgUp", true, KEY_PPAGE, 0x4900},
+        {"PgDn", true, KEY_NPAGE, 0x5100},
+        {"Up", true, KEY_UP, 0x4800},
+        {"Down", true, KEY_DOWN, 0x5000},
+        {"Left", true, KEY_LEFT, 0x4B00},
+        {"Right", true, KEY_RIGHT, 0x4D00},
+        {"Ins", true, KEY_IC, 0x5200},
+        {"Del", true, KEY_DC, 0x5300},
+        // Non-ASCII characters: the PC byte that shows them, scan 0.
+        {"e acute", false, 0x00E9, 0x0082},
+        {"pound", false, 0x00A3, 0x009C},
+        {"full block", false, 0x2588, 0x00DB},
+        {"heart", false, 0x2665, 0x0003},
+        {"nbsp", false, 0x00A0, 0x00FF},
+        // Unknown keys are dropped.
+        {"euro sign", false, 0x20AC, 0},
+        {"C1 control", false, 0x0085, 0},
+        {"emoji", false, 0x1F600, 0},
+        {"mouse", true, KEY_MOUSE, 0},
+        {"resize", true, KEY_RESIZE, 0},
+    };
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(host::biosKeyWord(c.keyCode, c.code), c.word) << c.name;
+}
+
+TEST(KeyMap, EveryPrintableAsciiKeepsItsCharacterAndHasAScanCode) {
+    for (uint32_t ch = 32; ch < 127; ++ch) {
+        const uint16_t w = host::biosKeyWord(false, ch);
+        EXPECT_EQ(w & 0xFF, ch) << ch;
+        EXPECT_NE(w >> 8, 0) << ch;
+    }
+}
+
+TEST(Cp437, GlyphsAsUnicode) {
+    const struct {
+        uint8_t byte;
+        char32_t code;
+    } cases[] = {
+        {0x00, U' '},     {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x03, U'\u2665'}, {0x04, U'\u2666'},
+        {0x05, U'\u2663'}, {0x06, U'\u2660'}, {0x07, U'\u2022'}, {0x0D, U'\u266A'}, {0x10, U'\u25BA'},
+        {0x1A, U'\u2192'}, {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},
+        {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x9E, U'\u20A7'}, {0xB0, U'\u2591'}, {0xB3, U'\u2502'},
+        {0xC4, U'\u2500'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xDA, U'\u250C'}, {0xDB, U'\u2588'},
+        {0xDC, U'\u2584'}, {0xDD, U'\u258C'}, {0xDE, U'\u2590'}, {0xDF, U'\u2580'}, {0xE1, U'\u00DF'},
+        {0xE3, U'\u03C0'}, {0xFA, U'\u00B7'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::cp437ToUnicode(c.byte), c.code) << int(c.byte);
+
+    EXPECT_EQ(host::cp437ToUtf8(0x41), "A");
+    EXPECT_EQ(host::cp437ToUtf8(0x00), " ");
+    EXPECT_EQ(host::cp437ToUtf8(0x82), "\xC3\xA9");      // é
+    EXPECT_EQ(host::cp437ToUtf8(0x03), "\xE2\x99\xA5");  // ♥
+    EXPECT_EQ(host::cp437ToUtf8(0xFE), "\xE2\x96\xA0");  // ■
+}
+
+TEST(Cp437, EveryByteRoundTripsThroughTheReverseMap) {
+    for (int b = 1; b < 256; ++b) {
+        EXPECT_EQ(host::unicodeToCp437(host::cp437ToUnicode(static_cast<uint8_t>(b))), b) << b;
+        // The UTF-8 form decodes to the same code point.
+        const std::string_view u = host::cp437ToUtf8(static_cast<uint8_t>(b));
+        char32_t decoded = 0;
+        const auto lead = static_cast<unsigned char>(u[0]);
+        if (u.size() == 1) decoded = lead;
+        else if (u.size() == 2) decoded = (lead & 0x1F) << 6 | (u[1] & 0x3F);
+        else decoded = (lead & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F);
+        EXPECT_EQ(decoded, host::cp437ToUnicode(static_cast<uint8_t>(b))) << b;
+    }
+    // ASCII, controls included, is itself; look-alikes find the PC's glyph; the rest has none.
+    EXPECT_EQ(host::unicodeToCp437(U'\r'), 13);
+    EXPECT_EQ(host::unicodeToCp437(U'\0'), 0);
+    EXPECT_EQ(host::unicodeToCp437(U'\u03B2'), 0xE1);
+    EXPECT_EQ(host::unicodeToCp437(U'\u2126'), 0xEA);
+    EXPECT_EQ(host::unicodeToCp437(U'\u20AC'), -1);
+    EXPECT_EQ(host::unicodeToCp437(U'\u00C0'), -1);
+    EXPECT_EQ(host::unicodeToCp437(0x110000), -1);
+}
+
+TEST(TerminalStyle, PcAttributesOnTerminalsOf16And8AndNoColours) {
+    using host::TerminalStyle;
+    const struct {
+        uint8_t attribute;
+        int colours;
+        TerminalStyle style;
+    } cases[] = {
+        {0x07, 16, {COLOR_WHITE, COLOR_BLACK}},
+        {0x01, 16, {COLOR_BLUE, COLOR_BLACK}},  // the PC counts blue first, ANSI red first
+        {0x02, 16, {COLOR_GREEN, COLOR_BLACK}},
+        {0x03, 16, {COLOR_CYAN, COLOR_BLACK}},
+        {0x04, 16, {COLOR_RED, COLOR_BLACK}},
+        {0x05, 16, {COLOR_MAGENTA, COLOR_BLACK}},
+        {0x06, 16, {COLOR_YELLOW, COLOR_BLACK}},  // brown
+        {0x0C, 16, {COLOR_RED + 8, COLOR_BLACK}},
+        {0x0E, 16, {COLOR_YELLOW + 8, COLOR_BLACK}},
+        {0x1F, 256, {COLOR_WHITE + 8, COLOR_BLUE}},
+        {0x4E, 16, {COLOR_YELLOW + 8, COLOR_RED}},
+        {0x30, 16, {COLOR_BLACK, COLOR_CYAN}},
+        {0x60, 16, {COLOR_BLACK, COLOR_YELLOW}},
+        {0x70, 16, {COLOR_BLACK, COLOR_WHITE}},
+        {0x8C, 16, {COLOR_RED + 8, COLOR_BLACK, false, true}},
+        {0xF0, 16, {COLOR_BLACK, COLOR_WHITE, false, true}},  // bit 7 blinks, the background stays grey
+        {0x0E, 8, {COLOR_YELLOW, COLOR_BLACK, true}},
+        {0x09, 8, {COLOR_BLUE, COLOR_BLACK, true}},
+        {0x14, 8, {COLOR_RED, COLOR_BLUE}},
+        {0x07, 0, {}},
+        {0x0F, 0, {COLOR_WHITE, COLOR_BLACK, true}},
+        {0x70, 0, {COLOR_WHITE, COLOR_BLACK, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        const TerminalStyle got = host::terminalStyle(c.attribute, c.colours);
+        EXPECT_EQ(got, c.style) << std::hex << int(c.attribute) << " on " << std::dec << c.colours
+                                << " colours: fg " << got.fg << " bg " << got.bg << " bold " << got.bold
+                                << " blink " << got.blink << " reverse " << got.reverse;
+    }
+}
+
+}  // namespace
