@@ -23,7 +23,10 @@ t() {
 }
 cleanup() {
     local name
-    for name in key term fatal; do t "$name" kill-server >/dev/null 2>&1; done
+    for name in key term fatal; do
+        t "$name" kill-server >/dev/null 2>&1
+        rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET-$name"  # tmux leaves the socket file
+    done
     [ -n "${KEEP:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
 g() { LC_ALL=C grep "$@"; }
