@@ -21,7 +21,7 @@ import time
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 BINARY, ECHO, SGA = 0, 1, 3
-NODE_CONFIG = "NODE1.CNF"
+NODE_CONFIG = "MCARD02.CNF"
 
 
 def negotiate(conn, settle=0.3):

@@ -132,6 +132,8 @@ class Caller:
             except BlockingIOError:
                 n = 0
             if n == 0:
+                if self.closed:
+                    raise RuntimeError("the door has gone; the caller saw:\n" + self.text())
                 self.pump(0.01)  # keep reading so the door never stalls on us
             view = view[n:]
 

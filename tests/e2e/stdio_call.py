@@ -16,14 +16,14 @@ def start_stdio_call():
     ddir = door_dir(DATA)
     cfg = [ddir, "MOSSCARD STDIO NODE", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS",
            "0", "0", "60", "99"]
-    with open(os.path.join(ddir, "NODE1.CNF"), "w", newline="") as f:
+    with open(os.path.join(ddir, "MCARD02.CNF"), "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in cfg))
     drop = ["2", "0", "38400", "MOSSCARD STDIO NODE", "1", "STDIO CALLER", "STDIO CALLER", "10", "60", "1", "1"]
     with open(os.path.join(ddir, "DOOR32.SYS"), "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in drop))
     master, slave = os.openpty()
     tty.setraw(master)
-    door = subprocess.Popen([BINARY, "NODE1.CNF", "--stdio"], cwd=ddir, stdin=slave, stdout=slave,
+    door = subprocess.Popen([BINARY, "MCARD02.CNF", "--stdio"], cwd=ddir, stdin=slave, stdout=slave,
                             stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(slave)
     return Caller(master, telnet=False), door

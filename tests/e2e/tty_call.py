@@ -15,7 +15,7 @@ BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 def write_drop_files(ddir):
     cfg = [ddir, "MOSSCARD TTY NODE", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR.SYS",
            "0", "0", "60", "99"]
-    with open(os.path.join(ddir, "NODE1.CNF"), "w", newline="") as f:
+    with open(os.path.join(ddir, "MCARD02.CNF"), "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in cfg))
     drop = ["COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "SERIAL CALLER", "MOSS SIDE",
             "555-000-0000", "555-000-0001", "SECRET", "10", "5", "12/11/26", "3600", "60", "GR", "23",
@@ -31,7 +31,7 @@ def start_tty_call():
     master, slave = os.openpty()
     tty.setraw(master)
     env = dict(os.environ, MOSSCARD_COM1=os.ttyname(slave))
-    door = subprocess.Popen([BINARY, "NODE1.CNF"], cwd=ddir, env=env, stdin=subprocess.DEVNULL,
+    door = subprocess.Popen([BINARY, "MCARD02.CNF"], cwd=ddir, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, start_new_session=True)
     caller = Caller(master, telnet=False)
     end = time.monotonic() + 10
