@@ -17,6 +17,10 @@ double firstByteMs(const std::string& binary, const std::string& dir, const char
     p.pump(0);
     while (p.output.empty() && p.pump(5)) {
     }
+    if (p.output.empty()) {
+        std::fprintf(stderr, "%s wrote nothing\n", binary.c_str());
+        std::exit(1);
+    }
     const double t = bench::ms(p.firstByte - p.spawned);
     kill(p.pid, SIGTERM);
     p.finish();

@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     const std::string dir = bench::makeDoorDir(bench::arg(argc, argv, 2, "data"));
     bench::PtyDoor door;
     door.start(binary, dir);
-    if (!door.waitFor("Continue", 10000)) {
+    if (!door.waitFor("Enter Your Name", 10000)) {
         std::fprintf(stderr, "the door never reached its prompt\n");
         return 1;
     }
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const bench::SchedStat a = bench::schedStat(door.pid);
     door.pump(10000);
     const bench::SchedStat b = bench::schedStat(door.pid);
-    door.type(" ");
+    door.type("\x1b[19~");  // F8: the sysop ends the call
     door.finish();
     std::system(("rm -rf '" + dir + "'").c_str());
     std::printf("wake-ups in 10 s idle: %lld\n", b.slices - a.slices);

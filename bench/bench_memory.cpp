@@ -6,13 +6,13 @@ int main(int argc, char** argv) {
     const std::string dir = bench::makeDoorDir(bench::arg(argc, argv, 2, "data"));
     bench::PtyDoor door;
     door.start(binary, dir);
-    if (!door.waitFor("Continue", 10000)) {
+    if (!door.waitFor("Enter Your Name", 10000)) {
         std::fprintf(stderr, "the door never reached its prompt\n");
         return 1;
     }
     door.pump(300);
     const long hwm = bench::statusKb(door.pid, "VmHWM");
-    door.type(" ");
+    door.type("\x1b[19~");  // F8: the sysop ends the call
     door.finish();
     std::system(("rm -rf '" + dir + "'").c_str());
     std::printf("peak memory with the local screen drawn (VmHWM): %.2f MB\n", hwm / 1024.0);

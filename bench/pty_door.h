@@ -19,7 +19,14 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-inline std::string arg(int argc, char** argv, int i, const char* dflt) { return argc > i ? argv[i] : dflt; }
+// A path argument, made absolute: the door runs in a directory of its own.
+inline std::string arg(int argc, char** argv, int i, const char* dflt) {
+    const char* given = argc > i ? argv[i] : dflt;
+    char* real = realpath(given, nullptr);
+    std::string out = real ? real : given;
+    std::free(real);
+    return out;
+}
 
 inline std::string makeDoorDir(const std::string& data) {
     char tmpl[] = "/tmp/mosscard-bench-XXXXXX";
