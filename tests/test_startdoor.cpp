@@ -171,3 +171,19 @@ TEST_F(StartDoor, ClockEntryTimeAndSeed) {
     SEEDRAND("12-12-202610:07:30 36450.25");
     for (int32_t d : drawn) EXPECT_EQ(RANDOM1(), d);
 }
+
+TEST_F(StartDoor, OversizedTextsFromTheDropFileStayOnTheirRows) {
+    // Names and places far longer than any field the screens give them.
+    std::vector<std::string> lines = doorSys("COM0:");
+    lines[9] = std::string(3000, 'N');
+    lines[10] = std::string(3000, 'C');
+    lines[16] = std::string(500, '9');
+    useDropFile("DOOR.SYS", lines);
+    STARTDOOR("", &fakeLogin);
+    caller.userName = lines[9];  // the log-in would have replaced it
+    for (int16_t layout : {0, 2, 4}) {
+        SCOPED_TRACE(layout);
+        STATUS(layout);
+        for (int r = 1; r <= 23; ++r) EXPECT_EQ(row(r), std::string(80, ' ')) << "row " << r;
+    }
+}
