@@ -182,8 +182,10 @@ void IDLECHECK() {
     TIMECHECK();
 }
 
-void GETLINE(std::string& field) {
-    ANSIOUT(colour::white);
+void GETLINE(std::string& field) { READFIELD(field, colour::white); }
+
+void READFIELD(std::string& field, std::string_view inputColour) {
+    ANSIOUT(inputColour);
     const size_t max = field.size();
     size_t pos = 0;
     for (;;) {
@@ -193,8 +195,8 @@ void GETLINE(std::string& field) {
             IDLECHECK();
             k = GETKEY();
         }
-        if (k == -2) {
-            ANSIOUT(colour::white);
+        if (k == -2) {  // the status line was redrawn in its own colours
+            ANSIOUT(inputColour);
             continue;
         }
         if (k == 13) break;

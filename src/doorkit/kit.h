@@ -24,6 +24,8 @@ int16_t GETKEY();
 void DOSSHELL();
 void IDLECHECK();
 void GETLINE(std::string& field);
+// GETLINE in a colour of the caller's choosing: the field's length on entry is its width.
+void READFIELD(std::string& field, std::string_view inputColour);
 void ANYKEY();
 std::string CLEANFIELD(std::string_view text);
 void CURDIR(std::string& text);
