@@ -99,6 +99,22 @@ TEST_F(StartDoor, ComZeroReadsTheFileThenLogsInLocally) {
     EXPECT_EQ(port.open, 0);
 }
 
+TEST_F(StartDoor, ALineHandedOverOnTheCommandLineCarriesTheCallerWhateverThePortSays) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    port.handover = PortState::kHandoverSocket;  // as --socket FD leaves it
+    port.handoverFd = fds[0];
+    config.interfaceType = 1;  // DIGIBOARD on line 5 does not matter either
+    useDropFile("DOOR.SYS", doorSys("COM0:"));
+    STARTDOOR("", &fakeLogin);
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(kit.localMode, 0);
+    EXPECT_EQ(port.open, 1);
+    EXPECT_EQ(caller.sysopName, "Jane Sysop") << "the drop file still describes the call";
+    COMCLOSE();
+    close(fds[1]);
+}
+
 TEST_F(StartDoor, LocalDropFilesThatNeedNoLogIn) {
     // SFDOORS.DAT at rate 0 names port 1 and DOOR32.SYS comm type 0: both local, name from file.
     std::vector<std::string> sf = {"1", "john doe", "pw", "JOHN", "0", "1", "30"};

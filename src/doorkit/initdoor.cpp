@@ -106,12 +106,19 @@ void STARTDOOR(std::string_view commandLine, LocalLogin localLogin) {
     std::snprintf(clock, sizeof clock, "%02d:%02d", now.hour % 100, now.minute % 100);
     kit.entryClock = clock;
 
+    // A line the BBS handed over on the command line carries the caller, whatever the drop
+    // file's port says; the drop file still describes him.
+    const bool handedOver = port.handover != PortState::kNoHandover;
     if (asksForLocal(commandLine)) {
         localLogin();
     } else {
         if (readDropFile() == 1) unreadableDropFile();
-        // DOOR32.SYS says local with its comm type and names the caller itself.
-        if (config.dropType != droptype::door32 && caller.comPort == 0) localLogin();
+        if (handedOver) {
+            kit.localMode = 0;
+        } else if (config.dropType != droptype::door32 && caller.comPort == 0) {
+            // DOOR32.SYS says local with its comm type and names the caller itself.
+            localLogin();
+        }
     }
 
     SEEDRAND(seedText(host::machine.clock->now()));
