@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench clean
+.PHONY: play test build deps bench fuzz clean
 
 deps:
 	@tools/deps.sh
@@ -19,8 +19,16 @@ play: build
 	@cd run && ../$(BUILD)/mosscard LOCAL
 
 bench: build
-	@for b in bench/*.sh; do bash $$b $(BUILD)/mosscard || exit 1; done
-	@for b in $(BUILD)/bench_*; do [ -x $$b ] && $$b || true; done
+	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(BUILD)/mosscard data || exit 1; done
+
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: apt-get install clang"; exit 1; }
+	@CXX=clang++ cmake -S . -B build-fuzz -DMOSSCARD_FUZZ=ON -DMOSSCARD_TESTS=OFF \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/fuzz_*; do [ -f $$f ] || continue; mkdir -p $$f.corpus; cp -n data/*.* data/samples/* $$f.corpus/ 2>/dev/null; \
+		echo "$$f"; $$f -max_total_time=$(FUZZ_SECONDS) $$f.corpus 2>&1 | tail -1 || exit 1; done
 
 clean:
 	rm -rf $(BUILD)

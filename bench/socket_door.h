@@ -23,7 +23,17 @@ namespace linebench {
 
 using Clock = std::chrono::steady_clock;
 
-inline std::string arg(int argc, char** argv, int i, const char* dflt) { return argc > i ? argv[i] : dflt; }
+// A path argument, made absolute: the door runs in a directory of its own.
+// A door that has gone must show as a failed run, not kill the bench.
+inline const bool kNoSigpipe = (signal(SIGPIPE, SIG_IGN), true);
+
+inline std::string arg(int argc, char** argv, int i, const char* dflt) {
+    const char* given = argc > i ? argv[i] : dflt;
+    char* real = realpath(given, nullptr);
+    std::string out = real ? real : given;
+    std::free(real);
+    return out;
+}
 
 inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -72,7 +82,7 @@ struct SocketDoor {
         if (!tcpPair(fds)) return false;
         constexpr int kDoorFd = 5;
         const std::string h = std::to_string(kDoorFd);
-        writeLines(dir + "/NODE1.CNF", {dir, "BENCH BBS", "0", "0", "STANDARD", "0", "0", "0", "Sysop",
+        writeLines(dir + "/MCARD02.CNF", {dir, "BENCH BBS", "0", "0", "STANDARD", "0", "0", "0", "Sysop",
                                         "DOOR32.SYS", "0", "0", "60", "99"});
         writeLines(dir + "/DOOR32.SYS", {"2", h, "38400", "BENCH BBS", "1", "BENCH CALLER", "BENCH CALLER",
                                          "10", "60", "1", "1"});
@@ -84,7 +94,7 @@ struct SocketDoor {
             dup2(null, 0);
             dup2(null, 1);
             if (chdir(dir.c_str()) != 0) _exit(127);
-            execl(binary.c_str(), binary.c_str(), "NODE1.CNF", "--socket", h.c_str(), static_cast<char*>(nullptr));
+            execl(binary.c_str(), binary.c_str(), "MCARD02.CNF", "--socket", h.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[0]);
