@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         door.pump(0);
     }
     door.quiet(500);
-    const long hwm = linebench::procValue(door.pid, "status", "VmHWM:");
+    const long hwm = bench::procValue(door.pid, "status", "VmHWM:");
     door.finish();
     std::printf("peak memory headless with a socket caller (VmHWM): %.2f MB\n", hwm / 1024.0);
     return 0;

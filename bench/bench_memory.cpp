@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     door.pump(300);
-    const long hwm = bench::statusKb(door.pid, "VmHWM");
+    const long hwm = bench::procValue(door.pid, "status", "VmHWM:");
     door.type("\x1b[19~");  // F8: the sysop ends the call
     door.finish();
     std::system(("rm -rf '" + dir + "'").c_str());

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+
+#include "bench_proc.h"
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,17 +18,6 @@
 #include <string>
 
 namespace bench {
-
-using Clock = std::chrono::steady_clock;
-
-// A path argument, made absolute: the door runs in a directory of its own.
-inline std::string arg(int argc, char** argv, int i, const char* dflt) {
-    const char* given = argc > i ? argv[i] : dflt;
-    char* real = realpath(given, nullptr);
-    std::string out = real ? real : given;
-    std::free(real);
-    return out;
-}
 
 inline std::string makeDoorDir(const std::string& data) {
     char tmpl[] = "/tmp/mosscard-bench-XXXXXX";
@@ -94,27 +85,5 @@ struct PtyDoor {
         return status;
     }
 };
-
-// CPU nanoseconds and timeslices run, from /proc/PID/schedstat.
-struct SchedStat {
-    long long cpuNs = 0, waitNs = 0, slices = 0;
-};
-
-inline SchedStat schedStat(pid_t pid) {
-    SchedStat s;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    in >> s.cpuNs >> s.waitNs >> s.slices;
-    return s;
-}
-
-inline long statusKb(pid_t pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-    return -1;
-}
-
-inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace bench

@@ -19,28 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_proc.h"
+
 namespace linebench {
 
-using Clock = std::chrono::steady_clock;
-
-// A path argument, made absolute: the door runs in a directory of its own.
-// A door that has gone must show as a failed run, not kill the bench.
-inline const bool kNoSigpipe = (signal(SIGPIPE, SIG_IGN), true);
-
-inline std::string arg(int argc, char** argv, int i, const char* dflt) {
-    const char* given = argc > i ? argv[i] : dflt;
-    char* real = realpath(given, nullptr);
-    std::string out = real ? real : given;
-    std::free(real);
-    return out;
-}
-
-inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::arg;
+using bench::Clock;
+using bench::median;
+using bench::ms;
+using bench::procValue;
+using bench::schedStat;
+using bench::SchedStat;
 
 // A connected TCP pair on 127.0.0.1: [0] the door's end, [1] the caller's.
 inline bool tcpPair(int fds[2]) {
@@ -144,32 +133,5 @@ struct SocketDoor {
         if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
     }
 };
-
-// A line of /proc/PID/<file> "key: value ..." as a number (-1 when absent).
-inline long procValue(pid_t pid, const char* file, const std::string& key) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/" + file);
-    std::string k;
-    long v = -1;
-    std::string rest;
-    while (f >> k) {
-        if (k == key) {
-            f >> v;
-            return v;
-        }
-        std::getline(f, rest);
-    }
-    return -1;
-}
-
-struct SchedStat {
-    long long cpuNs = 0, slices = 0;
-};
-inline SchedStat schedStat(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
-    SchedStat s;
-    long long wait = 0;
-    f >> s.cpuNs >> wait >> s.slices;
-    return s;
-}
 
 }  // namespace linebench
