@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench fuzz clean
+.PHONY: play test build deps bench fuzz fuzz-build clean
 
 deps:
 	@tools/deps.sh
@@ -11,7 +11,15 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The fuzz targets need clang; `make test` builds them beside the tests and runs each briefly.
+FUZZ_BUILD ?= build-fuzz
+fuzz-build: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMOSSCARD_FUZZ=ON -DMOSSCARD_TESTS=OFF \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+test: build fuzz-build
+	@cmake -S . -B $(BUILD) -DMOSSCARD_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) >/dev/null
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 play: build
@@ -22,13 +30,9 @@ bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(BUILD)/mosscard data || exit 1; done
 
 FUZZ_SECONDS ?= 20
-fuzz: deps
-	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: apt-get install clang"; exit 1; }
-	@CXX=clang++ cmake -S . -B build-fuzz -DMOSSCARD_FUZZ=ON -DMOSSCARD_TESTS=OFF \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
-	@for f in build-fuzz/fuzz_*; do [ -f $$f ] || continue; mkdir -p $$f.corpus; cp -n data/*.* data/samples/* $$f.corpus/ 2>/dev/null; \
-		echo "$$f"; $$f -max_total_time=$(FUZZ_SECONDS) $$f.corpus 2>&1 | tail -1 || exit 1; done
+fuzz: fuzz-build
+	@for f in $(FUZZ_BUILD)/fuzz_*; do [ -f $$f ] || continue; echo "$$f"; \
+		tools/fuzz-smoke.sh $$f data $(FUZZ_SECONDS) || exit 1; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)
