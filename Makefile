@@ -16,7 +16,8 @@ FUZZ_BUILD ?= build-fuzz
 fuzz-build: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMOSSCARD_FUZZ=ON -DMOSSCARD_TESTS=OFF \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets >$(FUZZ_BUILD).log 2>&1 || \
+		{ cat $(FUZZ_BUILD).log; exit 1; }
 
 test: build fuzz-build
 	@cmake -S . -B $(BUILD) -DMOSSCARD_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) >/dev/null
