@@ -195,14 +195,54 @@ TEST(SocketLine, AdoptRefusesWhatIsNoSocket) {
 }
 
 TEST(TtyLine, RatesMapToTheWholeSpeed) {
-    const struct { uint32_t rate; speed_t speed; } cases[] = {
-        {300, B300},       {2400, B2400},     {9600, B9600},     {19200, B19200},
-        {38400, B38400},   {57600, B57600},   {115200, B115200},  // not cut to 16 bits (57,600)
-        {230400, B230400}, {14400, B9600},    {28800, B19200},    // no such speed: the next below
-        {0, 0},            {49, 0},
+    // port rate -> the rate the line runs at (115,200 over a whole divisor up to 115,200), and
+    // its termios constant (0: none, the rate is set as a number)
+    const struct { uint32_t rate, runsAt; speed_t speed; } cases[] = {
+        {300, 300, B300},          {2400, 2400, B2400},       {9600, 9600, B9600},
+        {19200, 19200, B19200},    {38400, 38400, B38400},    {57600, 57600, B57600},
+        {115200, 115200, B115200},  // not cut to 16 bits (57,600)
+        {230400, 230400, B230400}, {250000, 250000, 0},       // above 115,200: the rate itself
+        {14400, 14400, 0},         {28800, 28800, 0},         // divisors 8 and 4: exact
+        {33600, 38400, B38400},    {12000, 12800, 0},         // divisors 3 and 9, remainder dropped
+        {76800, 115200, B115200},  {0, 0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(host::ttySpeed(c.rate), c.speed) << c.rate;
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::lineRate(c.rate), c.runsAt) << c.rate;
+        EXPECT_EQ(host::ttySpeed(host::lineRate(c.rate)), c.speed) << c.rate;
+    }
     EXPECT_EQ(host::ttySpeedRate(B115200), 115200u);
+}
+
+TEST(TtyLine, ALineRunsAtTheRateItsDivisorGives) {
+    FdPair p;
+    const std::string slave = ptyPair(p);
+    ASSERT_FALSE(slave.empty());
+    auto line = host::TtyLine::openDevice(slave);
+    ASSERT_NE(line, nullptr);
+    const struct { uint32_t rate, runsAt; } cases[] = {
+        {14400, 14400}, {28800, 28800}, {33600, 38400}, {2400, 2400}, {12000, 12800}, {115200, 115200},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(line->configure(c.rate, 0, 8)) << c.rate;
+        EXPECT_EQ(host::lineOutputRate(line->io.inFd), c.runsAt) << c.rate;
+        termios t{};
+        ASSERT_EQ(tcgetattr(line->io.inFd, &t), 0);
+        EXPECT_EQ(t.c_cflag & HUPCL, 0u) << c.rate;
+    }
+}
+
+TEST(TtyLine, ADeviceOpenedByTheDoorNeverHangsUpOnClose) {
+    FdPair p;
+    const std::string slave = ptyPair(p);
+    ASSERT_FALSE(slave.empty());
+    termios t{};
+    ASSERT_EQ(tcgetattr(p.door, &t), 0);
+    t.c_cflag |= HUPCL;  // as a serial port comes after boot
+    ASSERT_EQ(tcsetattr(p.door, TCSANOW, &t), 0);
+    auto line = host::TtyLine::openDevice(slave);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(tcgetattr(line->io.inFd, &t), 0);
+    EXPECT_EQ(t.c_cflag & HUPCL, 0u) << "off before any line format is set, so a refused format still leaves DTR up";
 }
 
 TEST(TtyLine, ComPortsNameTtySUnlessTheSysopSaysOtherwise) {

@@ -29,11 +29,16 @@ std::string comDevicePath(int comNumber) {
     return "/dev/ttyS" + std::to_string(comNumber - 1);
 }
 
+uint32_t lineRate(uint32_t rate) {
+    constexpr uint32_t kUartClock = 115200;  // the UART's rate at divisor 1
+    if (rate == 0 || rate > kUartClock) return rate;
+    return kUartClock / (kUartClock / rate);
+}
+
 speed_t ttySpeed(uint32_t rate) {
-    speed_t best = 0;
     for (const RateSpeed& r : kSpeeds)
-        if (r.rate <= rate) best = r.speed;
-    return best;
+        if (r.rate == rate) return r.speed;
+    return 0;
 }
 
 uint32_t ttySpeedRate(speed_t speed) {
@@ -55,6 +60,12 @@ std::unique_ptr<TtyLine> TtyLine::openDevice(const std::string& path) {
     line->owned = true;
     line->io.inFd = line->io.outFd = fd;
     line->haveOriginal = tcgetattr(fd, &line->original) == 0;
+    // Letting go must never hang up, even when the line format is never set or is refused.
+    if (line->haveOriginal && (line->original.c_cflag & HUPCL)) {
+        termios t = line->original;
+        t.c_cflag &= ~HUPCL;
+        tcsetattr(fd, TCSANOW, &t);
+    }
     return line;
 }
 
@@ -76,11 +87,11 @@ bool TtyLine::configure(uint32_t rate, int parity, int dataBits) {
     t.c_cflag |= kSizes[dataBits - 5] | CREAD | CRTSCTS | (parity ? PARENB : 0);
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    if (rate != 0) {
-        const speed_t s = ttySpeed(rate);
-        if (s == 0 || cfsetispeed(&t, s) != 0 || cfsetospeed(&t, s) != 0) return false;
-    }
+    const uint32_t runAt = lineRate(rate);
+    const speed_t s = ttySpeed(runAt);
+    if (s != 0 && (cfsetispeed(&t, s) != 0 || cfsetospeed(&t, s) != 0)) return false;
     if (tcsetattr(io.inFd, TCSANOW, &t) != 0) return false;
+    if (runAt != 0 && s == 0 && !setCustomRate(io.inFd, runAt)) return false;
     // DTR and RTS up, as the modem expects while the call is on (a pseudo-terminal has neither).
     int lines = TIOCM_DTR | TIOCM_RTS;
     if (ioctl(io.inFd, TIOCMBIS, &lines) != 0) modemLines = false;

@@ -19,10 +19,20 @@ namespace host {
 // The device for COM n (1-based): $MOSSCARD_COMn, else /dev/ttyS(n-1).
 std::string comDevicePath(int comNumber);
 
-// The termios speed for a port rate: the rate itself when the system has it, else the fastest
-// standard rate below it. 0 for a rate of 0, which no line can run at.
+// The rate a line runs at for a port rate. Up to 115,200 it is what the PC's UART makes of it:
+// 115,200 divided by the whole divisor 115,200 / rate (14,400 stays 14,400, 33,600 becomes
+// 38,400); above, the rate itself. 0 for a rate of 0, which no line can run at.
+uint32_t lineRate(uint32_t rate);
+
+// The termios constant for exactly this rate; 0 when the system has none (the line is then
+// given the rate as a number).
 speed_t ttySpeed(uint32_t rate);
 uint32_t ttySpeedRate(speed_t speed);
+
+// A rate that has no termios constant, set on the open line (and read back); false when the
+// device refuses it.
+bool setCustomRate(int fd, uint32_t rate);
+uint32_t lineOutputRate(int fd);
 
 struct TtyLine final : CallerLine {
     FdIo io;
@@ -38,7 +48,8 @@ struct TtyLine final : CallerLine {
     static std::unique_ptr<TtyLine> openDevice(const std::string& path);
     static std::unique_ptr<TtyLine> adopt(int fd);
 
-    // Raw mode with the given line format; a rate of 0 keeps the line's present rate.
+    // Raw mode with the given line format at lineRate(rate); a rate of 0 keeps the line's
+    // present rate.
     bool configure(uint32_t rate, int parity, int dataBits);
 
     bool carrier() override;
