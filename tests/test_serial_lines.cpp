@@ -66,8 +66,10 @@ TEST_F(SerialLines, ComformatSetsTheWholeRateAndRefusesOddFormats) {
     const std::string slave = ptyPair(p);
     setenv("MOSSCARD_COM1", slave.c_str(), 1);
     EXPECT_EQ(COMFORMAT(0, 8), 1) << "no port open";
-    const struct { int32_t rate; speed_t speed; } rates[] = {
-        {2400, B2400}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+    // port rate -> termios constant (0: none) and the rate the line runs at
+    const struct { int32_t rate; speed_t speed; uint32_t runsAt; } rates[] = {
+        {2400, B2400, 2400},     {38400, B38400, 38400},   {57600, B57600, 57600},
+        {115200, B115200, 115200}, {14400, 0, 14400},      {33600, B38400, 38400},
     };
     for (const auto& r : rates) {
         port = PortState{};
@@ -77,7 +79,8 @@ TEST_F(SerialLines, ComformatSetsTheWholeRateAndRefusesOddFormats) {
         EXPECT_EQ(COMFORMAT(0, 0x108), 0) << "only the low bytes count";
         termios t{};
         tcgetattr(p.door, &t);
-        EXPECT_EQ(cfgetospeed(&t), r.speed) << r.rate;
+        if (r.speed != 0) EXPECT_EQ(cfgetospeed(&t), r.speed) << r.rate;
+        EXPECT_EQ(host::lineOutputRate(p.door), r.runsAt) << r.rate;
         COMCLOSE();
     }
 }
@@ -195,4 +198,30 @@ TEST_F(SerialLines, AByteWaitingBeforeTheHangUpIsNotTakenWithoutCarrier) {
     EXPECT_EQ(COMEMPTY(), 0);
     EXPECT_EQ(ANYPEEK(), 'Q') << "looking needs no carrier";
     EXPECT_THROW(COMRECV(), DoorExit) << "taking does";
+}
+
+TEST_F(SerialLines, EverySendAndTakeTestsTheCarrierFirstEvenForAnEmptyString) {
+    const struct { const char* what; void (*op)(); } cases[] = {
+        {"COMSEND", [] { COMSEND('x'); }},
+        {"COMSENDSTR", [] { COMSENDSTR("abc"); }},
+        {"COMSENDSTR of nothing", [] { COMSENDSTR(""); }},
+        {"COMRECV", [] { COMRECV(); }},
+    };
+    for (const auto& c : cases) {
+        resetDoorRecords();
+        CONSETLOCAL(&kit.localMode);
+        screen().clearRows(0, 24, 0x07);
+        screen().moveTo(0, 0);
+        line = host::ScriptedLine{};
+        connectCaller();
+        line.feed("k");
+        line.up = false;
+        EXPECT_EQ(COMEMPTY(), 0) << c.what;  // looking tests nothing
+        EXPECT_THROW(c.op(), DoorExit) << c.what;
+        EXPECT_EQ(port.open, 0) << c.what;
+        EXPECT_EQ(kit.localMode, 1) << c.what;
+        EXPECT_EQ(line.sent, "") << c.what << ": nothing reaches a line without carrier";
+        EXPECT_TRUE(line.closed) << c.what;
+        EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos) << c.what;
+    }
 }

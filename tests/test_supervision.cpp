@@ -310,3 +310,17 @@ TEST_F(StatusLines, ClockRewritesOnlyAfterAMinuteAndOnlyOverTheNormalLines) {
     STATUS(0);
     EXPECT_EQ(row(24).substr(74, 5), "10:03");
 }
+
+TEST_F(StatusLines, LongAndNegativeValuesOnTheLowerRowsAreWrittenWhole) {
+    caller.timesOn = 1234567;
+    caller.securityLevel = -5;
+    caller.uploads = 99999;
+    caller.downloads = 0;
+    STATUS(0);
+    EXPECT_EQ(row(25), pad80(" 12/11/26  TO = 1234567    Level =-5    U = 99999    D = 0      [End]=Keys"));
+    caller.city = "SAINT MOSS ON THE HILL, MINNESOTA";  // 33 characters for a 29-column field
+    caller.pageLength = -1;
+    STATUS(4);
+    EXPECT_EQ(row(24), pad80(" SAINT MOSS ON THE HILL, MINNESOTA   Home : 555-123-4567   Bus : 555-765-4321"));
+    EXPECT_EQ(row(25), pad80(" Pwrd : ********         Subscription : 01/01/27       Page :-1"));
+}
