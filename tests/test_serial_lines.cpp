@@ -8,6 +8,7 @@
 
 #include "door_fixture.h"
 #include "driver/idle.h"
+#include "driver/keyboard_video.h"
 #include "host/line_socket.h"
 #include "host/line_tty.h"
 #include "line_pairs.h"
@@ -79,7 +80,9 @@ TEST_F(SerialLines, ComformatSetsTheWholeRateAndRefusesOddFormats) {
         EXPECT_EQ(COMFORMAT(0, 0x108), 0) << "only the low bytes count";
         termios t{};
         tcgetattr(p.door, &t);
-        if (r.speed != 0) EXPECT_EQ(cfgetospeed(&t), r.speed) << r.rate;
+        if (r.speed != 0) {
+            EXPECT_EQ(cfgetospeed(&t), r.speed) << r.rate;
+        }
         EXPECT_EQ(host::lineOutputRate(p.door), r.runsAt) << r.rate;
         COMCLOSE();
     }
@@ -223,5 +226,24 @@ TEST_F(SerialLines, EverySendAndTakeTestsTheCarrierFirstEvenForAnEmptyString) {
         EXPECT_EQ(line.sent, "") << c.what << ": nothing reaches a line without carrier";
         EXPECT_TRUE(line.closed) << c.what;
         EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(SerialLines, AnyWaitingLocalKeyAnswersAPeekBeforeTheLine) {
+    // local key waiting -> ANYPEEK with "r" waiting on the line
+    const struct { uint16_t word; int16_t peek; const char* what; } cases[] = {
+        {keyword::ch('l'), 'l', "a typed character"},
+        {keyword::f5, 0, "a key without a character code"},
+        {keyword::ctrlBreak, 0, "Ctrl-Break's all-zero word is still a key"},
+    };
+    for (const auto& c : cases) {
+        connectCaller();
+        line.incoming.clear();
+        line.feed("r");
+        typeKey(c.word);
+        EXPECT_EQ(ANYPEEK(), c.peek) << c.what;
+        KEYREAD();
+        EXPECT_EQ(ANYPEEK(), 'r') << c.what << ": then the line";
+        EXPECT_EQ(COMRECV(), 'r') << c.what;
     }
 }

@@ -1,7 +1,7 @@
 #include "driver/serial.h"
 
 #include "driver/caller_utf8.h"
-#include "driver/keyboard_video.h"
+#include "host/machine.h"
 #include <cstdlib>
 
 PortState port;
@@ -111,7 +111,11 @@ int16_t COMEMPTY() {
 }
 
 int16_t ANYPEEK() {
-    if (const uint16_t k = KEYPEEK()) return static_cast<int16_t>(k & 0xFF);
+    // A waiting local key answers, whatever it is: one without a character code (a function
+    // key, or Ctrl-Break's all-zero word, which KEYPEEK cannot tell from no key) gives 0.
+    host::machine.console->pump();
+    if (!host::machine.console->keys.empty())
+        return static_cast<int16_t>(host::machine.console->keys.words.front() & 0xFF);
     if (!port.open) return 0;
     COMFILLRING();
     return port.head == port.tail ? 0 : port.ring[port.tail];
