@@ -342,6 +342,54 @@ TEST_F(BoardPlay, CommandsComeBackToTheSameBoardWithTheCursorOnSlotOne) {
     playScript();
 }
 
+TEST_F(BoardPlay, PageFollowsTheHourlyScheduleAndNamesTheSysopInCapitals) {
+    struct Case {
+        const char* name;
+        int hour;
+        int entry;  // the schedule entry set to `line` (0-23, one per hour); every other is "OFF"
+        const char* line;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"on in lower case", 14, 14, "Afternoon on", true},
+        {"mixed case", 14, 14, "oN", true},
+        {"off", 14, 14, "Afternoon OFF", false},
+        {"empty line", 14, 14, "", false},
+        {"on only in the next hour", 14, 15, "ON", false},
+        {"on only in the hour before", 14, 13, "ON", false},
+        {"midnight is the first line", 0, 0, "ON", true},
+        {"the last hour is the last line", 23, 23, "on", true},
+        {"ON is not at the end", 14, 14, "ON all evening", false},
+    };
+    const std::string yellow = "\x1b[0;1;33m\x1b[41m", white = "\x1b[0;1;37m\x1b[41m";
+    const std::string request = "\x1b[5;2H" + yellow + "TESTER" + white + " would like to chat !";
+    const std::string sorry = "\x1b[5;2H" + white + "Sorry " + yellow + "THE SYSOP" + white +
+                              " Isn't Available For Chatting.";
+    connectCaller();
+    host::machine.console = &console;  // the page's line breaks peek at the keyboard
+    caller.sysopName = "The Sysop";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::string& entry : mainState.pageSchedule) entry = "OFF";
+        mainState.pageSchedule[c.entry] = c.line;
+        clock.t.hour = c.hour;
+        clock.t.minute = 5;
+        kit.doorStart = GETTIME();  // the call starts now, whatever hour the case needs
+        line.sent.clear();
+        port.out.clear();
+        if (!c.allowed) typeKey(keyword::space);  // the refusal waits for a key
+        PageSysop();
+        const std::string bytes = received();
+        EXPECT_EQ(bytes.find(request) != std::string::npos, c.allowed);
+        EXPECT_EQ(bytes.find(sorry) != std::string::npos, !c.allowed);
+        EXPECT_NE(bytes.find("\x1b[4;1H\x1b[0;1;31m\x1b[41m\xDA" + std::string(78, '\xC4') +
+                             "\x1b[0;30m\x1b[41m\xBF"),
+                  std::string::npos);  // the window either way
+        EXPECT_EQ(cursorSlot(), 1);    // and the board again
+        EXPECT_TRUE(console.keys.empty());
+    }
+}
+
 TEST_F(BoardPlay, QuitLeavesThroughTheQuitScreen) {
     connectCaller();
     config.bbsName = "MOSS BBS";
