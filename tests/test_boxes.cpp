@@ -23,11 +23,6 @@ protected:
     }
 };
 
-std::string rep(const char* s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 }  // namespace
 
 TEST_F(Boxes, BoxdrawOutlinesEachFrameSetAndBlanksTheInside) {

@@ -17,7 +17,9 @@ TEST_F(Console, CursorSequenceBytes) {
         port.out.clear();
         CONGOTO(c.row, c.col);
         EXPECT_EQ(received(), c.bytes);
-        if (c.row <= 25) EXPECT_EQ(screen().row, c.row - 1);
+        if (c.row <= 25) {
+            EXPECT_EQ(screen().row, c.row - 1);
+        }
     }
 }
 

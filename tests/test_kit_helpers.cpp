@@ -144,7 +144,9 @@ TEST_F(Helpers, AccessAndCaseInsensitiveNames) {
     EXPECT_EQ(ACCESS("SUB\\PAGE.CTL"), 0);
     EXPECT_EQ(ACCESS("missing"), 1);
     EXPECT_EQ(ACCESS("Sub"), 1) << "a directory is not a file to read";
-    if (geteuid() != 0) EXPECT_EQ(ACCESS("secret"), 1);
+    if (geteuid() != 0) {
+        EXPECT_EQ(ACCESS("secret"), 1);
+    }
 }
 
 TEST_F(Helpers, DirectoriesInDosForm) {

@@ -80,7 +80,9 @@ TEST_F(PlayerFileTest, LookUpByTrimmedExactName) {
         setCaller(c.name);
         EXPECT_EQ(LookUpPlayer(), c.found) << c.name;
         EXPECT_EQ(players.playerRecNo, c.recNo) << c.name;
-        if (c.found) EXPECT_EQ(players.playerAlias, spaceFilled(c.alias, 30)) << c.name;
+        if (c.found) {
+            EXPECT_EQ(players.playerAlias, spaceFilled(c.alias, 30)) << c.name;
+        }
     }
 }
 

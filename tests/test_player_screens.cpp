@@ -92,9 +92,10 @@ TEST_F(PlayerScreens, AliasAnswers) {
         EXPECT_EQ(occurrences(got, kQuestion), c.questions);
         const bool askedForAlias = (c.keys[0] | 0x20) == 'y';
         EXPECT_EQ(got.find("\x1b[10;31H\x1b[0;1;33m\x1b[44m\xDD Enter Your Alias \xDE") != std::string::npos, askedForAlias);
-        if (askedForAlias)
+        if (askedForAlias) {
             EXPECT_NE(got.find("\x1b[11;26H\x1b[0;1;34m\x1b[47m" + std::string(30, '\xB1') + "\x1b[11;26H\x1b[0;1;33m\x1b[44m"),
                       std::string::npos);
+        }
         EXPECT_TRUE(line.incoming.empty()) << "every key was taken";
     }
     EXPECT_EQ(fileBytes("player.dat"), "");

@@ -7,7 +7,7 @@ const std::string kAnyKeyPrompt = "\x1b[1;33;40mPress [\x1b[31mAny Key\x1b[33m] 
 const std::string kAfterPrompt = "\x1b[28D\x1b[K\x1b[0;1;33m";
 
 std::string playerName(int i) {
-    char s[16];
+    char s[24];
     std::snprintf(s, sizeof s, "PLAYER %02d", i);
     return s;
 }

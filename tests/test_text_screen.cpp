@@ -64,7 +64,9 @@ TEST_P(InterpreterScript, CellsAndCursor) {
     for (const std::string& p : s.pushes) screen.write(p);
     for (const Expect& e : s.cells) {
         EXPECT_EQ(screen.rowText(e.row).substr(e.col, e.text.size()), e.text) << "row " << e.row;
-        if (e.attr >= 0) EXPECT_EQ(screen.cells[e.row][e.col].attr, e.attr) << "row " << e.row;
+        if (e.attr >= 0) {
+            EXPECT_EQ(screen.cells[e.row][e.col].attr, e.attr) << "row " << e.row;
+        }
     }
     EXPECT_EQ(screen.row, s.cursorRow);
     EXPECT_EQ(screen.col, s.cursorCol);
