@@ -4,12 +4,7 @@
 
 int main(int argc, char** argv) {
     linebench::SocketDoor door;
-    if (!door.start(linebench::arg(argc, argv, 1, "build/mosscard"), linebench::arg(argc, argv, 2, "data")) ||
-        !door.toBoard()) {
-        std::fprintf(stderr, "the door never drew the board for a socket caller\n");
-        door.finish();
-        return 1;
-    }
+    if (!linebench::startAtBoard(door, argc, argv)) return 1;
     door.quiet(500);
     const linebench::SchedStat a = linebench::schedStat(door.pid);
     door.quiet(10000);

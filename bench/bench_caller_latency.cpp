@@ -61,12 +61,7 @@ int main(int argc, char** argv) {
     CPU_SET(0, &one);
     sched_setaffinity(0, sizeof one, &one);
     linebench::SocketDoor door;
-    if (!door.start(linebench::arg(argc, argv, 1, "build/mosscard"), linebench::arg(argc, argv, 2, "data")) ||
-        !door.toBoard()) {
-        std::fprintf(stderr, "the door never drew the board for a socket caller\n");
-        door.finish();
-        return 1;
-    }
+    if (!linebench::startAtBoard(door, argc, argv)) return 1;
     door.quiet(300);
     // How long each answer is: right then left between the first two slots, twice to be sure.
     size_t len[2] = {0, 0};

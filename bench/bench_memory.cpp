@@ -5,11 +5,7 @@ int main(int argc, char** argv) {
     const std::string binary = bench::arg(argc, argv, 1, "build/mosscard");
     const std::string dir = bench::makeDoorDir(bench::arg(argc, argv, 2, "data"));
     bench::PtyDoor door;
-    door.start(binary, dir);
-    if (!door.waitFor("Enter Your Name", 10000)) {
-        std::fprintf(stderr, "the door never reached its prompt\n");
-        return 1;
-    }
+    if (!door.startAtLogIn(binary, dir)) return 1;
     door.pump(300);
     const long hwm = bench::procValue(door.pid, "status", "VmHWM:");
     door.type("\x1b[19~");  // F8: the sysop ends the call

@@ -64,6 +64,15 @@ struct PtyDoor {
         }
     }
 
+    // Starts `mosscard LOCAL` and waits for its log-in screen; false, with a message, if it never
+    // comes.
+    bool startAtLogIn(const std::string& binary, const std::string& dir) {
+        start(binary, dir);
+        if (waitFor("Enter Your Name", 10000)) return true;
+        std::fprintf(stderr, "the door never reached its prompt\n");
+        return false;
+    }
+
     bool waitFor(const std::string& text, int ms) {
         const auto until = Clock::now() + std::chrono::milliseconds(ms);
         while (output.find(text) == std::string::npos) {

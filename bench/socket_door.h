@@ -134,4 +134,14 @@ struct SocketDoor {
     }
 };
 
+// Starts the door on the arguments' binary and data (or the defaults) and answers the start-up
+// until the board shows; false, with a message, when it never does.
+inline bool startAtBoard(SocketDoor& door, int argc, char** argv) {
+    if (door.start(arg(argc, argv, 1, "build/mosscard"), arg(argc, argv, 2, "data")) && door.toBoard())
+        return true;
+    std::fprintf(stderr, "the door never drew the board for a socket caller\n");
+    door.finish();
+    return false;
+}
+
 }  // namespace linebench
