@@ -37,6 +37,10 @@ bool sendText(host::CallerLine& line, const std::string& s) {
 
 const std::string IAC = "\xff", DO = "\xfd", DONT = "\xfe", WILL = "\xfb", WONT = "\xfc", SB = "\xfa",
                   SE = "\xf0";
+// IAC SB COMPRESS2 IAC SE, then a zlib stream that inflates to 3,000 bytes.
+const std::string kCompressStart = "\xff\xfa\x56\xff\xf0";
+const std::string kZlibTail = std::string("\x78\xda\xed\xc1\x31\x01\x00\x00\x00\xc2\xa0\xda\x8b\x6f\x0d\x0f"
+                                          "\xa0\x00\x00\x80\x77\x03\x6c\xe4\x7e\x8c", 26);
 const std::string ECHO_ = "\x01", SGA = "\x03", NAWS = "\x1f", TTYPE = "\x18", BINARY = std::string(1, '\0');
 }  // namespace
 
@@ -55,6 +59,10 @@ TEST(SocketLine, TelnetInputTable) {
         {IAC + DO + TTYPE, "", IAC + WONT + TTYPE, "other options refused"},
         {IAC + SB + NAWS + std::string("\0\x50\0\x19", 4) + IAC + SE + "z", "z", "", "subnegotiation dropped"},
         {IAC + "\xf1" + IAC + "\xf6" + "q", "q", "", "NOP and AYT never become keys"},
+        {IAC + SB + "\x01" + IAC + IAC + IAC + SE + "y", "y", "", "an escaped 0xFF inside a subnegotiation"},
+        {IAC + SB + "\x01" + "x" + IAC + DO + ECHO_ + "w", "w", IAC + WILL + ECHO_,
+         "a command cuts a subnegotiation short and still counts"},
+        {kCompressStart + kZlibTail, kZlibTail, "", "a compression start is no start: nothing is inflated"},
     };
     for (const auto& c : cases) {
         FdPair p;
@@ -65,6 +73,33 @@ TEST(SocketLine, TelnetInputTable) {
         EXPECT_EQ(drain(p.caller, 20), c.answer) << c.what;
         EXPECT_TRUE(line.carrier()) << c.what;
     }
+}
+
+TEST(SocketLine, NoDecoderOutputEverOutgrowsTheCallersBuffer) {
+    // The compression start repeated: had it been inflated, each would make 3,000 keys.
+    FdPair p;
+    unixPair(p);
+    host::SocketLine line(p.releaseDoor());
+    std::string attack;
+    for (int i = 0; i < 40; ++i) attack += kCompressStart + kZlibTail;
+    put(p.caller, attack);
+    std::string got;
+    uint8_t buf[16 + 64];
+    buf[16] = 0xA5;
+    for (int quiet = 0; quiet < 3;) {
+        const size_t n = line.receive(buf, 16);
+        ASSERT_LE(n, 16u);
+        ASSERT_EQ(buf[16], 0xA5) << "written past the room it was given";
+        got.append(reinterpret_cast<char*>(buf), n);
+        if (n == 0) {
+            ++quiet;
+            pollfd w{line.pollFd(), POLLIN, 0};
+            poll(&w, 1, 20);
+        }
+    }
+    std::string want;
+    for (int i = 0; i < 40; ++i) want += kZlibTail;
+    EXPECT_EQ(got, want);
 }
 
 TEST(SocketLine, CommandsCutBetweenReadsStillDecode) {
@@ -80,6 +115,12 @@ TEST(SocketLine, CommandsCutBetweenReadsStillDecode) {
     put(p.caller, std::string(1, '\0') + "c");
     EXPECT_EQ(takeAll(line), "c") << "the NUL after a CR of the previous read is still dropped";
     EXPECT_EQ(drain(p.caller, 20), IAC + WILL + ECHO_);
+    put(p.caller, "d" + IAC);
+    EXPECT_EQ(takeAll(line), "d");
+    put(p.caller, SB + "\x56" + IAC);
+    EXPECT_EQ(takeAll(line), "");
+    put(p.caller, SE + kZlibTail);
+    EXPECT_EQ(takeAll(line), kZlibTail) << "a subnegotiation cut between reads is still cut out";
 }
 
 TEST(SocketLine, OutputDoublesFFInOneWrite) {

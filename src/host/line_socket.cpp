@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -62,24 +64,67 @@ void SocketLine::onData(const char* data, size_t size) {
             afterCr = false;
             continue;
         }
-        decoded.push_back(c);
         afterCr = c == '\r';
+        if (decoded.size() < kDecodedMax) decoded.push_back(c);
     }
 }
 
+// Debian's libtelnet is built with zlib and starts inflating after IAC SB COMPRESS2 IAC SE
+// whether or not compression was negotiated, so a caller could make a few bytes into
+// megabytes. The door takes no subnegotiation at all: they are cut out here and libtelnet
+// never sees one. An IAC is held back until its command byte is known, across reads too.
+size_t SocketLine::dropSubnegotiations(const uint8_t* in, size_t size, uint8_t* out) {
+    size_t n = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = in[i];
+        switch (frame) {
+        case Frame::Data:
+            if (b == TELNET_IAC) frame = Frame::Iac;
+            else out[n++] = b;
+            break;
+        case Frame::SubIac:
+            if (b == TELNET_SE) { frame = Frame::Data; break; }
+            if (b == TELNET_IAC) { frame = Frame::Sub; break; }
+            // Any other command ends the subnegotiation and counts as a command itself.
+            [[fallthrough]];
+        case Frame::Iac:
+            if (b == TELNET_SB) { frame = Frame::Sub; break; }
+            out[n++] = TELNET_IAC;
+            out[n++] = b;
+            frame = b >= TELNET_WILL && b <= TELNET_DONT ? Frame::Option : Frame::Data;
+            break;
+        case Frame::Option:
+            out[n++] = b;
+            frame = Frame::Data;
+            break;
+        case Frame::Sub:
+            if (b == TELNET_IAC) frame = Frame::SubIac;
+            break;
+        }
+    }
+    return n;
+}
+
+size_t SocketLine::takeDecoded(uint8_t* buf, size_t max) {
+    const size_t n = std::min(max, decoded.size());
+    std::copy_n(decoded.begin(), n, buf);
+    decoded.erase(0, n);
+    return n;
+}
+
 size_t SocketLine::receive(uint8_t* buf, size_t max) {
-    // Decoding never lengthens the stream, so reading at most `max` bytes yields at most `max`
-    // keys and nothing has to be kept back between calls.
+    // Keys left from an earlier read go first; the socket is read only when none are left, so
+    // the door never holds more than one read's keys whatever the decoder makes of them.
+    size_t total = takeDecoded(buf, max);
     uint8_t raw[4096];
-    size_t total = 0;
-    while (total < max && !io.dead) {
+    uint8_t plain[sizeof raw + 1];
+    while (total < max && decoded.empty() && !io.dead) {
         const size_t want = std::min(max - total, sizeof raw);
         const size_t n = io.readSome(raw, want);
         if (n == 0) break;
-        decoded.clear();
-        telnet_recv(telnet, reinterpret_cast<const char*>(raw), n);
-        std::copy(decoded.begin(), decoded.end(), buf + total);
-        total += decoded.size();
+        const size_t kept = dropSubnegotiations(raw, n, plain);
+        telnet_recv(telnet, reinterpret_cast<const char*>(plain), kept);
+        total += takeDecoded(buf + total, max - total);
         if (n < want) break;  // the socket is empty for now
     }
     // Answers to the client's negotiation go out at once.

@@ -18,7 +18,13 @@ struct SocketLine final : CallerLine {
     SavedFlags flags;
     telnet_t* telnet = nullptr;
     bool afterCr = false;        // the last key handed on was CR: a NUL or LF after it is dropped
-    std::string decoded;         // keys decoded from one read
+    // Keys decoded but not yet taken. The socket is read again only once they are all taken, and
+    // whatever a decoder makes beyond kDecodedMax is dropped, as a full ring drops a flood.
+    std::string decoded;
+    static constexpr size_t kDecodedMax = 8192;
+    // Where the client's stream stands between reads, so that subnegotiations can be cut out
+    // before libtelnet sees them (see dropSubnegotiations).
+    enum class Frame : uint8_t { Data, Iac, Option, Sub, SubIac } frame = Frame::Data;
     std::string wire;            // bytes for the client, encoded, not yet written
     bool wireFailed = false;
 
@@ -41,6 +47,9 @@ struct SocketLine final : CallerLine {
 
     // libtelnet's events land here.
     void onData(const char* data, size_t size);
+    // Copies `in` to `out` (room for size + 1) without any IAC SB ... IAC SE; returns the length.
+    size_t dropSubnegotiations(const uint8_t* in, size_t size, uint8_t* out);
+    size_t takeDecoded(uint8_t* buf, size_t max);
     bool flushWire();
 };
 

@@ -90,6 +90,23 @@ def megabyte_burst():
     finish(caller, node, pid)
 
 
+def compression_start_is_refused():
+    # A compression start with a zlib stream that would inflate to 3,000 bytes, sent before the
+    # log-on and again at the board: the door inflates nothing and plays on.
+    attack = bytes.fromhex("fffa56fff078daedc13101000000c2a0da8b6f0d0fa000008077036ce47e8c")
+    ddir = door_dir(DATA)
+    caller, node, pid = start_socket_call(BINARY, ddir)
+    caller.send_raw(attack * 100)
+    check(caller.to_board(), "the board never showed after the attack; the caller saw:\n" + caller.text())
+    before = caller.text()
+    caller.send_raw(attack * 100)
+    caller.type("6")
+    caller.quiet()
+    check(alive(pid), "the door died")
+    check(caller.text() != before, "the door stopped answering after the attack")
+    finish(caller, node, pid)
+
+
 def hang_up_mid_game():
     caller, node, pid, ddir = on_board()
     caller.type("6")
@@ -138,6 +155,7 @@ sys.exit(run([
     ("a game move", game_move),
     ("telnet IAC commands and a 0xFF byte", telnet_commands_and_ff),
     ("a 1 MB burst of input", megabyte_burst),
+    ("a telnet compression start inflates nothing", compression_start_is_refused),
     ("the caller hangs up mid-game", hang_up_mid_game),
     ("SIGTERM ends the call like a lost carrier", sigterm_ends_the_call),
     ("a UTF-8 caller sees the glyphs in UTF-8", utf8_caller),
