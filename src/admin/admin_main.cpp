@@ -1,0 +1,36 @@
+// mosscard-admin [-d DIR] COMMAND ...: dispatches to the commands of admin_*.cpp.
+#include <cstring>
+
+#include "admin/admin.h"
+
+namespace {
+int help(AdminContext& ctx, const std::vector<std::string>&) {
+    std::fputs("usage: mosscard-admin [-d DIR] COMMAND ...\n", ctx.out);
+    for (const AdminEntry* e = kAdminCommands; e->name; ++e) std::fprintf(ctx.out, "  %s\n", e->usage);
+    return 0;
+}
+}  // namespace
+
+// One line per command; each command's file declares its function here.
+const AdminEntry kAdminCommands[] = {
+    {"help", "help                       this list", help},
+    {nullptr, nullptr, nullptr},
+};
+
+int main(int argc, char** argv) {
+    AdminContext ctx;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "-d") {
+        ctx.doorDir = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) {
+        help(ctx, args);
+        return 2;
+    }
+    for (const AdminEntry* e = kAdminCommands; e->name; ++e) {
+        if (args[0] == e->name) return e->run(ctx, std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    std::fprintf(stderr, "mosscard-admin: no command \"%s\" (mosscard-admin help lists them)\n", args[0].c_str());
+    return 2;
+}
