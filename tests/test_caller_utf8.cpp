@@ -75,7 +75,7 @@ TEST_F(Utf8Caller, TheDriverTranslatesBothWays) {
     connectCaller();
     port.utf8 = true;
     CONWRITE("\x1b[0;1;36m\xC9\xCD\xBB \x03");
-    waitForInput();
+    waitForInput(WaitFor::either);
     EXPECT_EQ(line.sent, "\x1b[0;1;36m\u2554\u2550\u2557 \u2665");
     EXPECT_EQ(row(1).substr(0, 5), "\xC9\xCD\xBB \x03") << "the local screen keeps code page 437";
     line.feed("\u00E9q");

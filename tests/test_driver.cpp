@@ -183,17 +183,53 @@ TEST_F(Driver, OutputIsBufferedUntilTheDoorWaits) {
     connectCaller();
     for (int i = 0; i < 200; ++i) CONGOTOWRITE(static_cast<int16_t>(i % 23 + 1), 1, "card");
     EXPECT_EQ(line.sends, 0);
-    waitForInput();
+    waitForInput(WaitFor::either);
     EXPECT_EQ(line.sends, 1);
     EXPECT_EQ(line.sent.size(), received().size());
 }
 
 TEST_F(Driver, WaitingBlocksUntilTheNextSecondInsteadOfSpinning) {
     clock.t.hundredths = 25;
-    waitForInput();
+    EXPECT_FALSE(waitForInput(WaitFor::either));
     EXPECT_EQ(clock.waits, 1);
     EXPECT_EQ(clock.waitedMs, 250) << "until the seconds count moves on";
     typeKey(keyword::enter);
-    waitForInput();
+    EXPECT_TRUE(waitForInput(WaitFor::either));
     EXPECT_EQ(clock.waits, 1) << "a waiting key returns at once";
+    console.keys.words.clear();
+    EXPECT_FALSE(waitForInput(WaitFor::either, 70));
+    EXPECT_EQ(clock.waitedMs, 320) << "or as long as it is told";
+}
+
+TEST_F(Driver, AWaitForOneSideBlocksWhileOnlyTheOtherSideHasInput) {
+    connectCaller();
+    const struct { WaitFor what; bool key, byte; bool blocks; } cases[] = {
+        {WaitFor::sysopKeys, false, true, true},   {WaitFor::sysopKeys, true, false, false},
+        {WaitFor::callerBytes, true, false, true}, {WaitFor::callerBytes, false, true, false},
+        {WaitFor::either, true, false, false},     {WaitFor::either, false, true, false},
+    };
+    for (const auto& c : cases) {
+        console.keys.words.clear();
+        line.incoming.clear();
+        COMATTACH(&line, 0);  // an empty ring
+        if (c.key) typeKey(keyword::ch('k'));
+        if (c.byte) line.feed("b");
+        const int before = clock.waits;
+        EXPECT_EQ(waitForInput(c.what), !c.blocks) << int(c.what) << c.key << c.byte;
+        EXPECT_EQ(clock.waits - before, c.blocks ? 1 : 0) << int(c.what) << c.key << c.byte;
+    }
+    // A key read while only a caller's byte waits sleeps until the key comes; it does not loop.
+    console.keys.words.clear();
+    line.feed("b");
+    struct KeyOnThirdLook final : host::SysopConsole {
+        int looks = 0;
+        void pump() override {
+            if (++looks == 3) keys.push(keyword::ch('k'));
+        }
+    } later;
+    host::machine.console = &later;
+    const int before = clock.waits;
+    EXPECT_EQ(KEYREAD(), 'k');
+    EXPECT_EQ(clock.waits - before, 1);
+    EXPECT_EQ(COMRECV(), 'b') << "the byte is still there";
 }

@@ -160,7 +160,7 @@ TEST_F(SerialLines, OutputReachesATelnetCallerDoubledAndInOneWrite) {
         want += "\x1b[" + std::to_string(r) + ";1H\xff\xff\xdb\xdb row";
     }
     const long before = writeCalls();
-    waitForInput();
+    waitForInput(WaitFor::either);
     const long after = writeCalls();
     EXPECT_EQ(drain(p.caller), want);
     EXPECT_EQ(after - before, 1) << "the whole screen leaves in one write";
@@ -173,7 +173,7 @@ TEST_F(SerialLines, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheCall) {
     openCaller();
     close(p.caller);
     p.caller = -1;
-    EXPECT_THROW(waitForInput(), DoorExit);
+    EXPECT_THROW(waitForInput(WaitFor::either), DoorExit);
     EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos);
     EXPECT_EQ(port.open, 0);
     EXPECT_EQ(kit.localMode, 1);

@@ -171,7 +171,7 @@ void DOSSHELL() {
 void IDLECHECK() {
     // Between two empty polls the door sleeps until input or the next second: nothing can
     // change before then (the clock, the time and inactivity limits all count whole seconds).
-    waitForInput();
+    waitForInput(WaitFor::either);
     if (secondsSince(kit.lastActivity) > 240) {
         ANSIOUT(colour::red);
         SAYLINE(kit.crlf + kit.crlf + "No Response In 4 Minutes!", 1, 1);

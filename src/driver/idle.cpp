@@ -16,6 +16,21 @@ void endIfRequested() {
         COMSIGNALLOST();
     }
 }
+
+bool inputWaits(WaitFor what) {
+    if (what != WaitFor::callerBytes) {
+        machine.console->pump();
+        if (!machine.console->keys.empty()) return true;
+    }
+    if (what != WaitFor::sysopKeys && port.open) {
+        COMFILLRING();
+        if (port.head != port.tail) return true;
+        // A caller who hung up leaves a line that is always "readable": end the call now rather
+        // than wake up for it again and again until a send or a take would notice.
+        if (!COMLINEUP()) COMSIGNALLOST();
+    }
+    return false;
+}
 }  // namespace
 
 void flushOutput() {
@@ -23,22 +38,16 @@ void flushOutput() {
     machine.console->present(machine.screen);
 }
 
-void waitForInput() {
+bool waitForInput(WaitFor what, int maxMs) {
     endIfRequested();
-    machine.console->pump();
-    if (!machine.console->keys.empty()) return;
-    if (port.open) {
-        COMFILLRING();
-        if (port.head != port.tail) return;
-        // A caller who hung up leaves a line that is always "readable": end the call now rather
-        // than wake up for it again and again until a send or a take would notice.
-        if (!COMLINEUP()) COMSIGNALLOST();
-    }
+    if (inputWaits(what)) return true;
     flushOutput();
-    const std::array<int, 3> fds = {machine.console->pollFd(),
-                                    port.open ? port.line->pollFd() : -1, host::signalFd()};
-    machine.clock->waitFds(fds, host::msToNextTick(machine.clock->now()));
+    const bool keys = what != WaitFor::callerBytes, bytes = what != WaitFor::sysopKeys && port.open;
+    const std::array<int, 3> fds = {keys ? machine.console->pollFd() : -1, bytes ? port.line->pollFd() : -1,
+                                    host::signalFd()};
+    machine.clock->waitFds(fds, maxMs >= 0 ? maxMs : host::msToNextTick(machine.clock->now()));
     endIfRequested();
+    return inputWaits(what);
 }
 
 void sleepToNextSecond() {

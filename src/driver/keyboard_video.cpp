@@ -51,10 +51,8 @@ uint16_t KEYPEEK() {
 
 int16_t KEYREAD() {
     host::KeyQueue& q = machine.console->keys;
-    machine.console->pump();
-    while (q.empty()) {
-        waitForInput();
-        machine.console->pump();
+    // A caller's byte does not end this wait: only a key does.
+    while (!waitForInput(WaitFor::sysopKeys)) {
     }
     const uint16_t w = q.words.front();
     q.words.pop_front();
