@@ -61,7 +61,7 @@ void freshDoor(host::SysopConsole* console, CountingLine* line) {
     caller.userName = "BENCH PLAYER";
     caller.minutesAllowed = 1000;
     config.bbsName = "BENCH BBS";
-    kit.lastActivity = GETTIME();
+    kit.lastActivity = steadySeconds();
     kit.doorStart = kit.lastActivity;
     SEEDRAND("bench board");
 }

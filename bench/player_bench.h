@@ -88,7 +88,7 @@ inline void freshDoor(EagerLine* line, const std::string& userName) {
     caller.pageLength = 24;
     caller.userName = userName;
     caller.minutesAllowed = 1000;
-    kit.lastActivity = kit.doorStart = GETTIME();
+    kit.lastActivity = kit.doorStart = steadySeconds();
 }
 
 inline double msSince(std::chrono::steady_clock::time_point start) {

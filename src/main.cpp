@@ -27,13 +27,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    host::SystemClock clock;
     host::SystemShell shell;
     host::HeadlessConsole headless;
     std::unique_ptr<host::SysopConsole> terminal;
     // With the caller on standard input/output the terminal is his, not the sysop's.
     if (!options.stdio) terminal = host::openCursesConsole();
-    host::machine.clock = &clock;
     host::machine.shell = &shell;
     host::machine.console = terminal ? terminal.get() : &headless;
     host::installSignalHandlers();

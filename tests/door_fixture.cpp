@@ -14,13 +14,16 @@ void DoorTest::SetUp() {
     host::machine.shell = &shell;
     resetDoorRecords();
     CONSETLOCAL(&kit.localMode);
-    kit.lastActivity = GETTIME();
+    kit.lastActivity = steadySeconds();
     kit.doorStart = kit.lastActivity;
     // A day's time, so that only the tests of the time limit ever run out of it.
     caller.minutesAllowed = 1440;
 }
 
-void DoorTest::TearDown() { COMATTACH(nullptr, 0); }
+void DoorTest::TearDown() {
+    COMATTACH(nullptr, 0);
+    host::machine.clock = &host::systemClock();  // this test's clock goes with it
+}
 
 void DoorTest::connectCaller() {
     kit.localMode = 0;

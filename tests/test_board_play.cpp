@@ -374,7 +374,6 @@ TEST_F(BoardPlay, PageFollowsTheHourlyScheduleAndNamesTheSysopInCapitals) {
         mainState.pageSchedule[c.entry] = c.line;
         clock.t.hour = c.hour;
         clock.t.minute = 5;
-        kit.doorStart = GETTIME();  // the call starts now, whatever hour the case needs
         line.sent.clear();
         port.out.clear();
         if (!c.allowed) typeKey(keyword::space);  // the refusal waits for a key

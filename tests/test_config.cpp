@@ -259,8 +259,7 @@ TEST_F(Config, ADosDirectoryKeepsItsFormWithoutATrailingSeparator) {
 }
 
 TEST_F(Config, TheShippedConfigurationsAreComplete) {
-    const std::string source = __FILE__;
-    const std::string data = source.substr(0, source.rfind('/')) + "/../data/";
+    const std::string data = MOSSCARD_DATA_DIR "/";
     for (const char* name : {"MCARD01.CNF", "mcard.cnf"}) {
         SCOPED_TRACE(name);
         config = DoorConfig{};

@@ -189,7 +189,7 @@ TEST_F(Driver, OutputIsBufferedUntilTheDoorWaits) {
 }
 
 TEST_F(Driver, WaitingBlocksUntilTheNextSecondInsteadOfSpinning) {
-    clock.t.hundredths = 25;
+    clock.steady = 250;
     EXPECT_FALSE(waitForInput(WaitFor::either));
     EXPECT_EQ(clock.waits, 1);
     EXPECT_EQ(clock.waitedMs, 250) << "until the seconds count moves on";

@@ -371,8 +371,7 @@ TEST_F(DropFiles, Door32EmulationLockedRateAndBadCommType) {
 }
 
 TEST_F(DropFiles, TheShippedSamplesRead) {
-    const std::string source = __FILE__;
-    config.dropPath = source.substr(0, source.rfind('/')) + "/../data/samples";
+    config.dropPath = MOSSCARD_DATA_DIR "/samples";
     const struct {
         const char* name;
         int16_t (*reader)();

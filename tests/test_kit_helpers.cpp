@@ -118,11 +118,12 @@ TEST_F(Helpers, GetTimeCountsDaysAcrossMidnightLeapDaysAndTheWrap) {
     clock.t = {2038, 1, 19, 3, 14, 6, 0};
     const int32_t before = GETTIME();
     clock.t = {2038, 1, 19, 3, 14, 10, 0};
-    EXPECT_EQ(secondsSince(before), 4) << "a difference across the wrap stays right";
+    EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(GETTIME()) - static_cast<uint32_t>(before)), 4)
+        << "a difference across the wrap stays right";
 }
 
 TEST_F(Helpers, WaitSleepsWholeSecondsWithoutPolling) {
-    clock.t.hundredths = 40;  // the count moves on at the half second
+    clock.steady = 400;  // the count moves on at the half second
     WAIT(0);
     EXPECT_EQ(clock.waits, 0);
     WAIT(1);

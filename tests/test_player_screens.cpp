@@ -31,7 +31,7 @@ protected:
             connectCaller();
         }
         line.feed(keys);
-        kit.doorStart = kit.lastActivity = GETTIME();  // each visit is a call of its own
+        kit.doorStart = kit.lastActivity = steadySeconds();  // each visit is a call of its own
         try {
             FindOrAddPlayer();
             return false;

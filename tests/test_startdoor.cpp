@@ -178,7 +178,7 @@ TEST_F(StartDoor, ClockEntryTimeAndSeed) {
     clock.t = {2026, 12, 12, 10, 7, 30, 25};
     STARTDOOR("LOCAL", &fakeLogin);
     EXPECT_EQ(kit.entryClock, "10:07");
-    EXPECT_EQ(kit.doorStart, GETTIME());
+    EXPECT_EQ(kit.doorStart, steadySeconds());
     EXPECT_EQ(kit.lineCount, 0);
     EXPECT_EQ(kit.warnState, 0);
     // The seed is the date, the time and the seconds since midnight with their hundredths.

@@ -25,7 +25,7 @@ protected:
     void setTime(int y, int mo, int d, int h, int mi, int s, int hs = 0) { clock.t = {y, mo, d, h, mi, s, hs}; }
     void startCall(int16_t minutes) {
         caller.minutesAllowed = minutes;
-        kit.doorStart = GETTIME();
+        kit.doorStart = steadySeconds();
     }
     void elapse(int seconds) { clock.advanceMs(seconds * 1000LL); }
     bool warned() { return received().find("You Have Less Than 5 Minutes Left!") != std::string::npos; }
@@ -71,7 +71,8 @@ TEST_F(Supervision, DifferencesHoldOverMidnightNewYearLeapDayAndTheWrap) {
         setTime(c.y, c.mo, c.d, c.h, c.mi, c.s);
         const int32_t before = GETTIME();
         elapse(c.advanceSeconds);
-        EXPECT_EQ(secondsSince(before), c.advanceSeconds) << c.y << "-" << c.mo << "-" << c.d;
+        EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(GETTIME()) - static_cast<uint32_t>(before)), c.advanceSeconds)
+            << c.y << "-" << c.mo << "-" << c.d;
     }
 }
 
@@ -183,6 +184,37 @@ TEST_F(Supervision, ACreditEndsTheCallWhenTimeIsUpAllTheSame) {
     TIMCRED(1);
     elapse(30);
     EXPECT_THROW(TIMCRED(0), DoorExit);  // half a minute credits 0; half a minute left rounds to 0
+}
+
+TEST_F(Supervision, SettingTheWallClockNeitherStretchesNorCutsAnyDuration) {
+    // The time of day jumps an hour back (daylight saving ends) or forward (an NTP step) during
+    // a pause, a call and a wait for a key.
+    for (const int jumpHours : {-1, +1, +3}) {
+        SCOPED_TRACE(jumpHours);
+        resetDoorRecords();
+        CONSETLOCAL(&kit.localMode);
+        connectCaller();
+        startCall(60);
+        clock.waitedMs = 0;
+        bool jumped = false;
+        clock.duringWait = [&] {
+            if (!jumped) clock.t.hour += jumpHours;  // stays within the day: 10:00 +-3
+            jumped = true;
+        };
+        WAIT(5);
+        EXPECT_TRUE(jumped);
+        EXPECT_GE(clock.waitedMs, 4500);
+        EXPECT_LE(clock.waitedMs, 5500);
+        EXPECT_FALSE(expired());
+        EXPECT_EQ(kit.minutesLeft, 60);
+        kit.lastActivity = steadySeconds();
+        clock.t.hour -= jumpHours;  // and back again, between two polls
+        EXPECT_NO_THROW(IDLECHECK());
+        elapse(241);
+        EXPECT_THROW(IDLECHECK(), DoorExit) << "four minutes without a key still end the call";
+        EXPECT_NE(received().find("No Response In 4 Minutes!"), std::string::npos);
+        clock.duringWait = nullptr;
+    }
 }
 
 class StatusLines : public Supervision {

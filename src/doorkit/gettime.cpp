@@ -19,6 +19,11 @@ int32_t GETTIME() {
     return static_cast<int32_t>(count);
 }
 
+int32_t steadySeconds() {
+    // Rounded like the seconds count, so that both move on at the half second.
+    return static_cast<int32_t>((host::machine.clock->steadyMs() + 500) / 1000);
+}
+
 int32_t secondsSince(int32_t earlier) {
-    return static_cast<int32_t>(static_cast<uint32_t>(GETTIME()) - static_cast<uint32_t>(earlier));
+    return static_cast<int32_t>(static_cast<uint32_t>(steadySeconds()) - static_cast<uint32_t>(earlier));
 }

@@ -99,7 +99,7 @@ void STARTDOOR(std::string_view commandLine, LocalLogin localLogin) {
     CONWRITE(colour::yellow);
     CURSHOW(1);
 
-    kit.doorStart = GETTIME();
+    kit.doorStart = steadySeconds();
     kit.lastActivity = kit.doorStart;
     const host::LocalTime now = host::machine.clock->now();
     char clock[8];

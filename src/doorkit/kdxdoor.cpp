@@ -80,7 +80,7 @@ void MORECHECK() {
         }
         if (kit.nonStop != 0) return;
     }
-    kit.lastActivity = GETTIME();
+    kit.lastActivity = steadySeconds();
     if (kit.moreEnabled == 0) return;
     CURSHOW(1);
     const bool ansi = caller.ansiMode != 0;
@@ -163,7 +163,7 @@ void DOSSHELL() {
     SETDIR(d);
     SCRCLEARALL();
     STATUS(0);
-    kit.lastActivity = GETTIME();
+    kit.lastActivity = steadySeconds();
     TIMCRED(0);
     SAYLINE(kit.crlf + "I'm Back!", 1, 1);
 }
@@ -189,7 +189,7 @@ void READFIELD(std::string& field, std::string_view inputColour) {
     const size_t max = field.size();
     size_t pos = 0;
     for (;;) {
-        kit.lastActivity = GETTIME();
+        kit.lastActivity = steadySeconds();
         int16_t k = GETKEY();
         while (k == 0) {
             IDLECHECK();
@@ -218,7 +218,7 @@ void READFIELD(std::string& field, std::string_view inputColour) {
 
 void ANYKEY() {
     SAYLINE(caller.ansiMode != 0 ? kAnyKeyAnsi : kAnyKey, 0, 0);
-    kit.lastActivity = GETTIME();
+    kit.lastActivity = steadySeconds();
     for (;;) {
         IDLECHECK();
         const int16_t k = GETKEY();

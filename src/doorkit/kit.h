@@ -32,7 +32,10 @@ void CURDIR(std::string& text);
 
 // GETTIME, TIMCRED, STATUS, CARRIER: call supervision.
 int32_t GETTIME();
-int32_t secondsSince(int32_t earlier);  // GETTIME() - earlier, right across the 2038 wrap
+// Seconds on the steady clock. Every duration (the time limit, inactivity, credited time, waits,
+// the status-line minute) is measured on it, never on GETTIME, which follows the wall clock.
+int32_t steadySeconds();
+int32_t secondsSince(int32_t earlier);  // steadySeconds() - earlier
 void TIMECHECK();
 void TIMCRED(int16_t flag);
 void CLOCKTICK();

@@ -66,7 +66,7 @@ std::string statusRow25(int16_t mode) {
 }  // namespace
 
 void CLOCKTICK() {
-    const int32_t now = GETTIME();
+    const int32_t now = steadySeconds();
     if (kit.clockStarted == 0) {
         kit.lastClock = now;
         kit.clockStarted = 1;

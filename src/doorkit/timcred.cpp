@@ -35,7 +35,7 @@ void TIMECHECK() {
 
 void TIMCRED(int16_t flag) {
     if (flag == 1) {
-        kit.creditStart = GETTIME();
+        kit.creditStart = steadySeconds();
         return;
     }
     // Minutes spent with the sysop are given back, rounded half to even; the field is 16 bits

@@ -45,12 +45,12 @@ bool waitForInput(WaitFor what, int maxMs) {
     const bool keys = what != WaitFor::callerBytes, bytes = what != WaitFor::sysopKeys && port.open;
     const std::array<int, 3> fds = {keys ? machine.console->pollFd() : -1, bytes ? port.line->pollFd() : -1,
                                     host::signalFd()};
-    machine.clock->waitFds(fds, maxMs >= 0 ? maxMs : host::msToNextTick(machine.clock->now()));
+    machine.clock->waitFds(fds, maxMs >= 0 ? maxMs : host::msToNextTick(machine.clock->steadyMs()));
     endIfRequested();
     return inputWaits(what);
 }
 
 void sleepToNextSecond() {
     flushOutput();
-    machine.clock->waitFds({}, host::msToNextTick(machine.clock->now()));
+    machine.clock->waitFds({}, host::msToNextTick(machine.clock->steadyMs()));
 }

@@ -18,6 +18,12 @@ LocalTime SystemClock::now() {
                      parts.tm_min, parts.tm_sec, static_cast<int>(tv.tv_usec / 10000)};
 }
 
+int64_t SystemClock::steadyMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 bool SystemClock::waitFds(std::span<const int> fds, int ms) {
     std::vector<pollfd> set;
     for (int fd : fds)
@@ -26,8 +32,16 @@ bool SystemClock::waitFds(std::span<const int> fds, int ms) {
     return poll(set.data(), set.size(), ms) > 0;
 }
 
-int msToNextTick(const LocalTime& t) {
-    return (t.hundredths < 50 ? 50 - t.hundredths : 150 - t.hundredths) * 10;
+int SystemClock::pollLine(std::span<pollfd> set, int ms) { return poll(set.data(), set.size(), ms); }
+
+Clock& systemClock() {
+    static SystemClock clock;
+    return clock;
+}
+
+int msToNextTick(int64_t steadyMs) {
+    const int inSecond = static_cast<int>(steadyMs % 1000);
+    return inSecond < 500 ? 500 - inSecond : 1500 - inSecond;
 }
 
 namespace {
@@ -39,6 +53,7 @@ int daysIn(int y, int m) {
 }  // namespace
 
 void FakeClock::advanceMs(int64_t ms) {
+    steady += ms;
     int64_t h = t.hundredths + ms / 10;
     t.hundredths = static_cast<int>(h % 100);
     int64_t s = t.second + h / 100;
@@ -61,8 +76,15 @@ void FakeClock::advanceMs(int64_t ms) {
 bool FakeClock::waitFds(std::span<const int>, int ms) {
     ++waits;
     waitedMs += ms;
+    if (duringWait) duringWait();
     advanceMs(ms);
     return false;
+}
+
+int FakeClock::pollLine(std::span<pollfd> set, int ms) {
+    const int ready = poll(set.data(), set.size(), ms);
+    if (ready == 0) advanceMs(ms);
+    return ready;
 }
 
 }  // namespace host

@@ -1,6 +1,10 @@
-// Local time of day and waiting, behind one interface so tests can move time by hand.
+// Local time of day, the steady clock that durations run on, and waiting, behind one interface
+// so tests can move time by hand.
 #pragma once
+#include <poll.h>
+
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace host {
@@ -12,29 +16,48 @@ struct LocalTime {
 
 struct Clock {
     virtual ~Clock() = default;
+    // The time of day, for what a person reads: the status-line clock, dates, the log-on file.
     virtual LocalTime now() = 0;
+    // Milliseconds on a clock that only ever runs forward at a steady pace. Every duration is
+    // measured on it, so a clock set back or forward (daylight saving, an NTP step) neither
+    // stretches a wait nor cuts a call short.
+    virtual int64_t steadyMs() = 0;
     // Blocks until one of fds is readable (POLLIN/POLLHUP) or ms pass. Returns true when a
     // descriptor is ready. A fake clock just moves its time on.
     virtual bool waitFds(std::span<const int> fds, int ms) = 0;
+    // poll() on a line the door is talking to (a send waiting for room). The result is poll's.
+    // A fake clock polls for real too, since a real peer is at the other end, and moves its
+    // time on by ms when nothing became ready.
+    virtual int pollLine(std::span<pollfd> set, int ms) = 0;
 };
 
 struct SystemClock final : Clock {
     LocalTime now() override;
+    int64_t steadyMs() override;
     bool waitFds(std::span<const int> fds, int ms) override;
+    int pollLine(std::span<pollfd> set, int ms) override;
 };
 
-// Time stands still until a test, or a wait, moves it.
+// The clock the program runs on; tests put a FakeClock in its place.
+Clock& systemClock();
+
+// Time stands still until a test, or a wait, moves it. Setting `t` is the wall clock being set;
+// only advanceMs and the waits move the steady clock.
 struct FakeClock final : Clock {
     LocalTime t{2026, 12, 12, 10, 0, 0, 0};
+    int64_t steady = 0;
     int64_t waitedMs = 0;
     int waits = 0;
+    std::function<void()> duringWait;  // runs in each wait: a test's way to set the clock meanwhile
     LocalTime now() override { return t; }
+    int64_t steadyMs() override { return steady; }
     bool waitFds(std::span<const int>, int ms) override;
+    int pollLine(std::span<pollfd> set, int ms) override;
     void advanceMs(int64_t ms);
 };
 
-// Milliseconds until the seconds count next changes (1..1000). The count rounds the hundredths,
-// so it moves on at each half second of the clock.
-int msToNextTick(const LocalTime& t);
+// Milliseconds until a seconds count taken from the steady clock, rounded to the nearest second,
+// next changes (1..1000): it moves on at each half second.
+int msToNextTick(int64_t steadyMs);
 
 }  // namespace host

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
 #include "host/machine.h"
 
@@ -28,16 +27,16 @@ size_t FdIo::readSome(uint8_t* buf, size_t max) {
 }
 
 bool FdIo::writeAll(const uint8_t* data, size_t length) {
-    using Clock = std::chrono::steady_clock;
     if (dead || outFd < 0) return false;
-    auto deadline = Clock::now() + std::chrono::milliseconds(stallMs);
+    Clock& clock = *machine.clock;
+    int64_t deadline = clock.steadyMs() + stallMs;
     while (length > 0) {
         // SIGPIPE is ignored: a caller who is gone shows as EPIPE here.
         const ssize_t n = write(outFd, data, length);
         if (n > 0) {
             data += n;
             length -= static_cast<size_t>(n);
-            deadline = Clock::now() + std::chrono::milliseconds(stallMs);
+            deadline = clock.steadyMs() + stallMs;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -47,13 +46,13 @@ bool FdIo::writeAll(const uint8_t* data, size_t length) {
         }
         // The caller is not reading (or the modem holds CTS down): wait for room, the deadline
         // or a request to end the call, whichever comes first.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
+        const int64_t left = deadline - clock.steadyMs();
+        if (left <= 0) {
             dead = true;
             return false;
         }
         pollfd set[2] = {{outFd, POLLOUT, 0}, {signalFd(), POLLIN, 0}};
-        const int ready = poll(set, set[1].fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        const int ready = clock.pollLine(std::span(set, set[1].fd >= 0 ? 2 : 1), static_cast<int>(left));
         if (ready > 0 && (set[1].revents & POLLIN) && endRequested()) return false;
     }
     return true;

@@ -22,7 +22,7 @@ struct SystemShell final : Shell {
 
 struct Machine {
     TextScreen screen;
-    Clock* clock = nullptr;
+    Clock* clock = &systemClock();
     SysopConsole* console = nullptr;
     Shell* shell = nullptr;
 };

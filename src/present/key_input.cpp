@@ -8,7 +8,7 @@
 void GETFIELD(std::string& field, std::string_view colour) { READFIELD(field, colour); }
 
 int16_t WAITKEY(int16_t& key) {
-    kit.lastActivity = GETTIME();
+    kit.lastActivity = steadySeconds();
     for (;;) {
         key = GETKEY();
         if (key != 0) return key;
