@@ -31,20 +31,12 @@ int main(int argc, char** argv) {
     host::HeadlessConsole headless;
     std::unique_ptr<host::SysopConsole> terminal;
     // With the caller on standard input/output the terminal is his, not the sysop's.
-    if (!options.stdio) terminal = host::openCursesConsole();
+    if (options.line.kind != LineGiven::Kind::Stdio) terminal = host::openCursesConsole();
     host::machine.shell = &shell;
     host::machine.console = terminal ? terminal.get() : &headless;
     host::installSignalHandlers();
 
     resetDoorRecords();
-    // A BBS that hands the line over on the command line: the caller is there, whatever the
-    // drop file's port says.
-    if (options.stdio) {
-        port.handover = PortState::kHandoverStdio;
-    } else if (options.socketFd >= 0) {
-        port.handover = PortState::kHandoverSocket;
-        port.handoverFd = options.socketFd;
-    }
     port.utf8 = options.utf8;
     const int code = RunDoor(options);
     host::machine.console->shutdown();

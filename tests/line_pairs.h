@@ -54,6 +54,12 @@ inline void tcpPair(FdPair& p) {
     close(listener);
 }
 
+// Clears close-on-exec, as on a descriptor a BBS hands to the door; gives the descriptor back.
+inline int inherited(int fd) {
+    fcntl(fd, F_SETFD, 0);
+    return fd;
+}
+
 // door = the slave (the door's serial line), caller = the master.
 inline std::string ptyPair(FdPair& p) {
     char name[128] = {};

@@ -316,30 +316,24 @@ TEST_F(DropFiles, Door32CommTypesAndHandles) {
     const struct {
         const char* what;
         Changes changes;
-        int16_t presetHandover;
-        int presetFd;
-        int16_t localMode, comPort, handover;
-        int handoverFd;
+        int16_t localMode, comPort;
+        int32_t commHandle;
     } cases[] = {
-        {"local", {{1, "0"}}, PortState::kNoHandover, -1, 1, 0, PortState::kNoHandover, -1},
-        {"serial handle", {{1, "1"}, {2, "5"}}, PortState::kNoHandover, -1, 0, 3, PortState::kHandoverTty, 5},
-        {"telnet socket", {}, PortState::kNoHandover, -1, 0, 3, PortState::kHandoverSocket, 7},
-        {"socket handle -1", {{2, "-1"}}, PortState::kNoHandover, -1, 0, 3, PortState::kHandoverStdio, -1},
-        {"socket handle 0", {{2, "0"}}, PortState::kNoHandover, -1, 0, 3, PortState::kHandoverStdio, -1},
-        {"node 0 still has a port", {{11, "0"}}, PortState::kNoHandover, -1, 0, 1, PortState::kHandoverSocket, 7},
-        {"command line wins", {}, PortState::kHandoverSocket, 9, 0, 3, PortState::kHandoverSocket, 9},
+        {"local", {{1, "0"}}, 1, 0, 0},
+        {"serial handle", {{1, "1"}, {2, "5"}}, 0, 3, 5},
+        {"telnet socket", {}, 0, 3, 7},
+        {"socket handle -1", {{2, "-1"}}, 0, 3, -1},
+        {"socket handle 0", {{2, "0"}}, 0, 3, 0},
+        {"node 0 still has a port", {{11, "0"}}, 0, 1, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         caller = CallerRecord{};
-        port.handover = c.presetHandover;
-        port.handoverFd = c.presetFd;
         write("door32.sys", withChanges(door32(), c.changes, 11));
         ASSERT_EQ(READDOOR32(), 0);
         EXPECT_EQ(kit.localMode, c.localMode);
         EXPECT_EQ(caller.comPort, c.comPort);
-        EXPECT_EQ(port.handover, c.handover);
-        EXPECT_EQ(port.handoverFd, c.handoverFd);
+        EXPECT_EQ(caller.commHandle, c.commHandle);
         EXPECT_EQ(caller.userName, "John Doe");
         EXPECT_EQ(caller.connectRate, 38400);
         EXPECT_EQ(caller.securityLevel, 110);
@@ -348,7 +342,6 @@ TEST_F(DropFiles, Door32CommTypesAndHandles) {
         EXPECT_EQ(caller.pageLength, 22);
         EXPECT_EQ(caller.businessPhone, kPlaceholderPhone);
     }
-    port = PortState{};
 }
 
 TEST_F(DropFiles, Door32EmulationLockedRateAndBadCommType) {
@@ -393,5 +386,4 @@ TEST_F(DropFiles, TheShippedSamplesRead) {
         EXPECT_EQ(caller.minutesAllowed, 60);
         EXPECT_EQ(kit.localMode, 0);
     }
-    port = PortState{};
 }

@@ -1,5 +1,6 @@
 // The driver on real lines: opening by COM index or by hand-over, the line format, the ring
 // against a real socket, and the ways a call is lost.
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -8,25 +9,26 @@
 
 #include "door_fixture.h"
 #include "driver/idle.h"
+#include "driver/line_choice.h"
 #include "driver/keyboard_video.h"
 #include "host/line_socket.h"
+#include "host/line_stdio.h"
 #include "host/line_tty.h"
 #include "line_pairs.h"
 
 class SerialLines : public DoorTest {
 protected:
-    void TearDown() override {
-        for (const char* v : {"MOSSCARD_COM1", "MOSSCARD_COM2", "MOSSCARD_COM3", "MOSSCARD_COM4"}) unsetenv(v);
-        DoorTest::TearDown();
+    // A descriptor handed over as --socket FD hands it, after the test made it inheritable.
+    static LineChoice handedOver(int fd) {
+        LineChoice c;
+        c.kind = LineChoice::Kind::Descriptor;
+        c.fd = inherited(fd);
+        c.origin = "--socket";
+        return c;
     }
-    void handOver(int16_t kind, int fd) {
-        port.handover = kind;
-        port.handoverFd = fd;
-    }
-    void openCaller() {
+    void openCaller(int fd) {
         kit.localMode = 0;
-        ASSERT_EQ(COMOPEN(0, 38400, 0, 0), 0);
-        ASSERT_EQ(COMFORMAT(0, 8), 0);
+        ASSERT_EQ(COMOPENLINE(handedOver(fd)), 0) << port.failure;
     }
 };
 
@@ -34,7 +36,6 @@ TEST_F(SerialLines, ComopenResultTable) {
     FdPair p;
     const std::string slave = ptyPair(p);
     ASSERT_FALSE(slave.empty());
-    for (const char* v : {"MOSSCARD_COM1", "MOSSCARD_COM2", "MOSSCARD_COM3", "MOSSCARD_COM4"}) setenv(v, slave.c_str(), 1);
     // COM index, rate, IRQ, base -> result, and the IRQ and base the port takes
     const struct { int16_t com; int32_t rate; int16_t irq; uint16_t base; int16_t result; int16_t wantIrq; uint16_t wantBase; } cases[] = {
         {0, 2400, 0, 0, 0, 4, 0x3F8},
@@ -49,23 +50,26 @@ TEST_F(SerialLines, ComopenResultTable) {
     };
     for (const auto& c : cases) {
         port = PortState{};
-        EXPECT_EQ(COMOPEN(c.com, c.rate, c.irq, c.base), c.result) << "COM index " << c.com << " IRQ " << c.irq;
+        EXPECT_EQ(COMOPEN(c.com, c.rate, c.irq, c.base, slave), c.result) << "COM index " << c.com << " IRQ " << c.irq;
         EXPECT_EQ(port.open, c.result == 0 ? 1 : 0);
         if (c.result == 0) {
             EXPECT_EQ(port.irq, c.wantIrq);
             EXPECT_EQ(port.base, c.wantBase);
             COMCLOSE();
+        } else {
+            EXPECT_FALSE(port.failure.empty()) << "the sysop is told why";
         }
     }
-    setenv("MOSSCARD_COM1", "/nonexistent/ttyS0", 1);
     port = PortState{};
-    EXPECT_EQ(COMOPEN(0, 2400, 0, 0), 1) << "a device that cannot be opened";
+    EXPECT_EQ(COMOPEN(0, 2400, 0, 0, "/nonexistent/ttyS0"), 1) << "a device that cannot be opened";
+    EXPECT_EQ(port.failure, "/nonexistent/ttyS0: No such file or directory");
+    EXPECT_EQ(COMOPEN(0, 2400, 0, 0, "/dev/null"), 1);
+    EXPECT_EQ(port.failure, "/dev/null is not a terminal.");
 }
 
 TEST_F(SerialLines, ComformatSetsTheWholeRateAndRefusesOddFormats) {
     FdPair p;
     const std::string slave = ptyPair(p);
-    setenv("MOSSCARD_COM1", slave.c_str(), 1);
     EXPECT_EQ(COMFORMAT(0, 8), 1) << "no port open";
     // port rate -> termios constant (0: none) and the rate the line runs at
     const struct { int32_t rate; speed_t speed; uint32_t runsAt; } rates[] = {
@@ -74,7 +78,7 @@ TEST_F(SerialLines, ComformatSetsTheWholeRateAndRefusesOddFormats) {
     };
     for (const auto& r : rates) {
         port = PortState{};
-        ASSERT_EQ(COMOPEN(0, r.rate, 0, 0), 0);
+        ASSERT_EQ(COMOPEN(0, r.rate, 0, 0, slave), 0);
         EXPECT_EQ(COMFORMAT(2, 8), 2);
         EXPECT_EQ(COMFORMAT(0, 9), 2);
         EXPECT_EQ(COMFORMAT(0, 0x108), 0) << "only the low bytes count";
@@ -88,42 +92,61 @@ TEST_F(SerialLines, ComformatSetsTheWholeRateAndRefusesOddFormats) {
     }
 }
 
-TEST_F(SerialLines, AHandedOverLineIsOpenedWhateverThePortNumberSays) {
+TEST_F(SerialLines, AHandedOverDescriptorOpensByWhatItIs) {
     FdPair sock, tty;
     unixPair(sock);
     ptyPair(tty);
-    handOver(PortState::kHandoverSocket, sock.releaseDoor());
-    EXPECT_EQ(COMOPEN(7, 0, 0, 0), 0);
-    EXPECT_NE(dynamic_cast<host::SocketLine*>(port.line), nullptr);
-    EXPECT_EQ(COMFORMAT(0, 8), 0);
-    COMCLOSE();
-
-    port = PortState{};
-    handOver(PortState::kHandoverTty, tty.door);
-    EXPECT_EQ(COMOPEN(0, 19200, 0, 0), 0);
-    EXPECT_NE(dynamic_cast<host::TtyLine*>(port.line), nullptr);
-    EXPECT_EQ(COMFORMAT(0, 8), 0);
-    COMCLOSE();
-
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
+    char tmpl[] = "/tmp/mosscard-lines-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const int file = open((dir + "/f").c_str(), O_RDWR | O_CREAT, 0600);
+    const int directory = open(dir.c_str(), O_RDONLY);
+    const int own = open("/dev/null", O_RDWR | O_CLOEXEC);  // the door's own, not inherited
+    const struct {
+        const char* what;
+        int fd;
+        int16_t result;
+        const char* lineType;  // the line it becomes
+        const char* failure;   // after "--socket FD"
+    } cases[] = {
+        {"a socket speaks telnet", sock.door, 0, "socket", ""},
+        {"a terminal is a serial line", tty.door, 0, "tty", ""},
+        {"a pipe carries plain bytes", fds[0], 0, "plain", ""},
+        {"a regular file", file, 2, "", " is a regular file, not a line."},
+        {"a directory", directory, 2, "", " is a directory, not a line."},
+        {"not open", 999, 1, "", " is not an open descriptor."},
+        {"negative", -1, 1, "", " is not an open descriptor."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        port = PortState{};
+        EXPECT_EQ(COMOPENLINE(handedOver(c.fd)), c.result);
+        const std::string type = dynamic_cast<host::SocketLine*>(port.line) ? "socket"
+                                 : dynamic_cast<host::TtyLine*>(port.line) ? "tty"
+                                 : dynamic_cast<host::StdioLine*>(port.line) ? "plain" : "";
+        EXPECT_EQ(type, c.result == 0 ? c.lineType : "");
+        if (c.result != 0) {
+            EXPECT_EQ(port.failure, "--socket " + std::to_string(c.fd) + c.failure);
+        }
+        COMCLOSE();
+    }
     port = PortState{};
-    handOver(PortState::kHandoverSocket, fds[0]);
-    EXPECT_EQ(COMOPEN(0, 2400, 0, 0), 1) << "a socket hand-over that is no socket";
-    port = PortState{};
-    handOver(PortState::kHandoverTty, fds[0]);
-    EXPECT_EQ(COMOPEN(0, 2400, 0, 0), 1) << "a tty hand-over that is no tty";
-    handOver(PortState::kHandoverTty, 999);
-    EXPECT_EQ(COMOPEN(0, 2400, 0, 0), 1) << "a descriptor that is not open";
-    close(fds[0]);
-    close(fds[1]);
+    LineChoice choice;
+    choice.kind = LineChoice::Kind::Descriptor;
+    choice.fd = own;
+    choice.origin = "DOOR32.SYS comm handle";
+    choice.advice = "Try --stdio.";
+    EXPECT_EQ(COMOPENLINE(choice), 1) << "a descriptor the door opened itself was never handed over";
+    EXPECT_EQ(port.failure, "DOOR32.SYS comm handle " + std::to_string(own) + " is not an open descriptor. Try --stdio.");
+    for (int fd : {fds[0], fds[1], file, directory, own}) close(fd);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(SerialLines, AFullRingStopsReadingAndLosesNothing) {
     FdPair p;
     unixPair(p);
-    handOver(PortState::kHandoverSocket, p.releaseDoor());
-    openCaller();
+    openCaller(p.releaseDoor());
     std::string burst;
     for (int i = 0; i < 3000; ++i) burst += static_cast<char>('a' + i % 26);
     put(p.caller, burst);
@@ -152,8 +175,7 @@ long writeCalls() {
 TEST_F(SerialLines, OutputReachesATelnetCallerDoubledAndInOneWrite) {
     FdPair p;
     unixPair(p);
-    handOver(PortState::kHandoverSocket, p.releaseDoor());
-    openCaller();
+    openCaller(p.releaseDoor());
     std::string want;
     for (int r = 1; r <= 23; ++r) {
         CONGOTOWRITE(static_cast<int16_t>(r), 1, "\xff\xdb\xdb row");
@@ -169,8 +191,7 @@ TEST_F(SerialLines, OutputReachesATelnetCallerDoubledAndInOneWrite) {
 TEST_F(SerialLines, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheCall) {
     FdPair p;
     unixPair(p);
-    handOver(PortState::kHandoverSocket, p.releaseDoor());
-    openCaller();
+    openCaller(p.releaseDoor());
     close(p.caller);
     p.caller = -1;
     EXPECT_THROW(waitForInput(WaitFor::either), DoorExit);
@@ -182,8 +203,7 @@ TEST_F(SerialLines, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheCall) {
 TEST_F(SerialLines, ACallerWhoStopsReadingIsALostCarrier) {
     FdPair p;
     tcpPair(p);
-    handOver(PortState::kHandoverSocket, p.releaseDoor());
-    openCaller();
+    openCaller(p.releaseDoor());
     dynamic_cast<host::SocketLine*>(port.line)->io.stallMs = 200;
     EXPECT_THROW(
         for (int i = 0; i < 1000; ++i) COMSENDSTR(std::string(8192, 'x')), DoorExit);
@@ -193,8 +213,7 @@ TEST_F(SerialLines, ACallerWhoStopsReadingIsALostCarrier) {
 TEST_F(SerialLines, AByteWaitingBeforeTheHangUpIsNotTakenWithoutCarrier) {
     FdPair p;
     unixPair(p);
-    handOver(PortState::kHandoverSocket, p.releaseDoor());
-    openCaller();
+    openCaller(p.releaseDoor());
     put(p.caller, "Q");
     close(p.caller);
     p.caller = -1;

@@ -102,11 +102,12 @@ TEST_F(StartDoor, ComZeroReadsTheFileThenLogsInLocally) {
 TEST_F(StartDoor, ALineHandedOverOnTheCommandLineCarriesTheCallerWhateverThePortSays) {
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    port.handover = PortState::kHandoverSocket;  // as --socket FD leaves it
-    port.handoverFd = fds[0];
+    LineGiven given;  // --socket FD
+    given.kind = LineGiven::Kind::Socket;
+    given.fd = fds[0];
     config.interfaceType = 1;  // DIGIBOARD on line 5 does not matter either
     useDropFile("DOOR.SYS", doorSys("COM0:"));
-    STARTDOOR("", &fakeLogin);
+    STARTDOOR("", &fakeLogin, given);
     EXPECT_EQ(logins, 0);
     EXPECT_EQ(kit.localMode, 0);
     EXPECT_EQ(port.open, 1);
@@ -134,18 +135,29 @@ TEST_F(StartDoor, LocalDropFilesThatNeedNoLogIn) {
     EXPECT_EQ(caller.userName, "Jane Local");
 }
 
-TEST_F(StartDoor, APortThatCannotBeOpenedEndsTheCall) {
+TEST_F(StartDoor, ALineThatCannotBeOpenedEndsTheCallSayingWhy) {
     const struct {
         const char* what;
         int16_t interfaceType;
-    } cases[] = {{"no such device for COM1", 0}, {"no DigiBoard opening", 1}};
+        const char* dropFile;
+        std::vector<std::string> lines;
+        std::string why;
+    } cases[] = {
+        {"no such device for COM1", 0, "DOOR.SYS", doorSys("COM1:"), dir + "/no-such-tty: No such file or directory"},
+        {"a DOOR32.SYS handle of -1", 0, "DOOR32.SYS",
+         {"2", "-1", "38400", "BBS", "1", "John Doe", "JD", "100", "30", "1", "2"},
+         "DOOR32.SYS comm handle -1 is not an open descriptor. A BBS that runs the door on standard input and "
+         "output starts it with --stdio."},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         screen().reset();
         config.interfaceType = c.interfaceType;
-        useDropFile("DOOR.SYS", doorSys("COM1:"));
+        useDropFile(c.dropFile, c.lines);
         const std::string shown = endingScreen([] { STARTDOOR("", &fakeLogin); });
-        EXPECT_NE(shown.find("Could Not Initialize Communications Port"), std::string::npos);
+        const size_t at = shown.find("Could Not Initialize Communications Port");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(shown.find(c.why, at), std::string::npos) << shown;
         EXPECT_EQ(kit.localMode, 1);
         EXPECT_EQ(logins, 0);
     }

@@ -25,6 +25,7 @@ struct CallerRecord {
     int32_t timesOn = 0;
     int32_t uploads = 0;
     int32_t downloads = 0;
+    int32_t commHandle = 0;  // DOOR32.SYS: the handle of the line the BBS holds
 };
 
 extern CallerRecord caller;

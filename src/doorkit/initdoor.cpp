@@ -6,6 +6,7 @@
 #include "driver/console.h"
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
+#include "host/line_tty.h"
 #include "host/machine.h"
 
 namespace {
@@ -57,39 +58,39 @@ std::string seedText(const host::LocalTime& t) {
     return text;
 }
 
-int16_t openForInterface() {
-    if (port.handover == PortState::kNoHandover) {
-        if (config.interfaceType == 1) return 1;  // DIGIBOARD: the driver has no board opening yet
-        if (config.interfaceType == 2) {
-            // INT14/EBIOS on Linux: the channel is a line something outside the door holds
-            // open (0: standard input and output).
-            port.handover = config.channel <= 0 ? PortState::kHandoverStdio : PortState::kHandoverTty;
-            port.handoverFd = config.channel;
-        }
-    }
-    // A line handed over by the BBS is opened whatever the COM number says.
-    int16_t result = COMOPEN(static_cast<int16_t>(caller.comPort - 1), caller.portRate, config.comIrq,
-                             config.comBase);
-    if (result == 0) {
-        result = COMFORMAT(0, 8);
-        if (result != 0) COMCLOSE();
-    }
-    return result;
+// What the command line, the drop file and the configuration say of the caller's line.
+LineRequest lineRequest(bool localWord, const LineGiven& given) {
+    LineRequest r;
+    r.given = given;
+    r.localWord = localWord;
+    r.dropLocal = kit.localMode != 0;
+    r.door32 = config.dropType == droptype::door32;
+    r.commHandle = caller.commHandle;
+    r.comPort = caller.comPort;
+    r.portRate = caller.portRate;
+    r.interfaceType = config.interfaceType;
+    r.digiMemory = config.digiMemory;
+    r.digiPort = config.digiPort;
+    r.channel = config.channel;
+    r.comIrq = config.comIrq;
+    r.comBase = config.comBase;
+    r.comDevice = host::comDevicePath(caller.comPort);
+    r.digiPattern = host::digiDevicePattern();
+    return r;
 }
 
-void openCallerLine() {
-    if (caller.comPort < 3) {
-        config.comIrq = 0;
-        config.comBase = 0;
-    }
-    if (openForInterface() == 0) return;
+void openCallerLine(const LineChoice& line) {
+    kit.localMode = 0;
+    if (COMOPENLINE(line) == 0) return;
     kit.localMode = 1;
     CONWRITE(kit.crlf + kit.crlf + "Could Not Initialize Communications Port" + kit.crlf);
+    // Why, in the system's terms: the device or descriptor and what is wrong with it.
+    if (!port.failure.empty()) CONWRITE(port.failure + kit.crlf);
     throw DoorExit{};
 }
 }  // namespace
 
-void STARTDOOR(std::string_view commandLine, LocalLogin localLogin) {
+void STARTDOOR(std::string_view commandLine, LocalLogin localLogin, const LineGiven& given) {
     // The month table and the fixed texts are constants of their modules.
     kit.crlf = "\r\n";
     kit.lineCount = 0;
@@ -106,24 +107,27 @@ void STARTDOOR(std::string_view commandLine, LocalLogin localLogin) {
     std::snprintf(clock, sizeof clock, "%02d:%02d", now.hour % 100, now.minute % 100);
     kit.entryClock = clock;
 
-    // A line the BBS handed over on the command line carries the caller, whatever the drop
-    // file's port says; the drop file still describes him.
-    const bool handedOver = port.handover != PortState::kNoHandover;
-    if (asksForLocal(commandLine)) {
+    // A line given on the command line carries the caller, whatever the drop file's port says;
+    // the drop file still describes him.
+    const bool localWord = asksForLocal(commandLine);
+    if (localWord) {
         localLogin();
     } else {
         if (readDropFile() == 1) unreadableDropFile();
-        if (handedOver) {
-            kit.localMode = 0;
-        } else if (config.dropType != droptype::door32 && caller.comPort == 0) {
-            // DOOR32.SYS says local with its comm type and names the caller itself.
+        // DOOR32.SYS says local with its comm type and names the caller itself.
+        if (given.kind == LineGiven::Kind::None && config.dropType != droptype::door32 && caller.comPort == 0)
             localLogin();
-        }
     }
 
     SEEDRAND(seedText(host::machine.clock->now()));
 
-    if (kit.localMode == 0) openCallerLine();
+    // Below COM3 the driver's standard addresses are used.
+    if (caller.comPort < 3) {
+        config.comIrq = 0;
+        config.comBase = 0;
+    }
+    const LineChoice line = chooseLine(lineRequest(localWord, given));
+    if (line.kind != LineChoice::Kind::None) openCallerLine(line);
 
     STATUS(0);
     BREAKOFF();

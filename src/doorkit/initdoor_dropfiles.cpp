@@ -2,7 +2,6 @@
 // caller record, line by line.
 #include "doorkit/initdoor.h"
 #include "driver/console.h"
-#include "driver/serial.h"
 
 namespace {
 // One drop file being read: its lines and the name its messages use.
@@ -232,17 +231,6 @@ int16_t READDOOR32() {
     kit.localMode = 0;
     // No COM number here; the node's number keeps each node's temporary screen file its own.
     caller.comPort = caller.nodeNumber > 0 ? caller.nodeNumber : 1;
-    // A line given on the command line wins over the file's.
-    if (port.handover == PortState::kNoHandover) {
-        if (commType == 1) {
-            port.handover = PortState::kHandoverTty;
-            port.handoverFd = handle;
-        } else if (handle <= 0) {
-            port.handover = PortState::kHandoverStdio;
-        } else {
-            port.handover = PortState::kHandoverSocket;
-            port.handoverFd = handle;
-        }
-    }
+    caller.commHandle = handle;  // the door set-up opens the line it names
     return 0;
 }

@@ -27,11 +27,8 @@ struct PortState {
     host::CallerLine* line = nullptr;
     std::unique_ptr<host::CallerLine> ownedLine;  // the line COMOPEN opened, if it did
 
-    // A line handed over by the BBS (command line or DOOR32.SYS) instead of a port number.
-    int16_t handover = kNoHandover;
-    int handoverFd = -1;  // the inherited descriptor for kHandoverSocket / kHandoverTty
+    std::string failure;  // why the last open failed, in the system's terms
     bool utf8 = false;    // the caller's terminal speaks UTF-8, not code page 437
-    static constexpr int16_t kNoHandover = 0, kHandoverStdio = 1, kHandoverSocket = 2, kHandoverTty = 3;
     // A UTF-8 key still arriving: the code so far and how many bytes are still to come.
     uint32_t utf8Code = 0;
     int utf8Pending = 0;
@@ -45,9 +42,9 @@ void COMSETCARRIER(CarrierLostHandler handler);
 // Runs that handler: the line is gone for a reason the driver learnt elsewhere (a signal).
 [[noreturn]] void COMSIGNALLOST();
 
-// Opening for the door set-up: 0 when open, else the designed failure result. A line handed
-// over by the BBS (port.handover) is opened whatever the COM index says.
-int16_t COMOPEN(int16_t comIndex, int32_t rate, int16_t irq, uint16_t base);
+// Opening COM n on its device: 0 when open, else the designed failure result (and
+// `port.failure`). The door set-up opens through COMOPENLINE (driver/line_choice.h).
+int16_t COMOPEN(int16_t comIndex, int32_t rate, int16_t irq, uint16_t base, const std::string& device);
 int16_t COMFORMAT(int16_t parity, int16_t dataBits);
 
 // Opens the port on a line that the host already holds.

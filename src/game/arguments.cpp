@@ -18,13 +18,20 @@ const char* const kVersionText = "MOSSCARD v1.0\n";
 
 ProgramOptions parseArguments(const std::vector<std::string>& args) {
     ProgramOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
+    // The caller is on one line only.
+    std::string lineOption;
+    auto giveLine = [&](const std::string& option, LineGiven::Kind kind) {
+        if (!lineOption.empty() && lineOption != option) o.error = lineOption + " and " + option + " exclude each other";
+        lineOption = option;
+        o.line.kind = kind;
+    };
+    for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
         const std::string& a = args[i];
         if (a.rfind("--", 0) != 0) {
             if (!o.commandLine.empty()) o.commandLine += ' ';
             o.commandLine += a;
         } else if (a == "--stdio") {
-            o.stdio = true;
+            giveLine(a, LineGiven::Kind::Stdio);
         } else if (a == "--utf8") {
             o.utf8 = true;
         } else if (a == "--help") {
@@ -48,12 +55,12 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
                 o.error = "--socket needs a descriptor number, not \"" + v + "\"";
                 break;
             }
-            o.socketFd = fd;
+            giveLine("--socket", LineGiven::Kind::Socket);
+            o.line.fd = fd;
         } else {
             o.error = "unknown option " + a;
             break;
         }
     }
-    if (o.error.empty() && o.stdio && o.socketFd >= 0) o.error = "--stdio and --socket exclude each other";
     return o;
 }

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/line_choice.h"
+
 struct ProgramOptions {
     std::string commandLine;  // the other words, joined by single spaces
-    bool stdio = false;       // the caller is on standard input and output
-    int socketFd = -1;        // the caller is on this inherited socket
+    LineGiven line;           // --stdio, --socket FD: the caller's line named here
     bool utf8 = false;        // the caller's terminal speaks UTF-8
     bool help = false;
     bool version = false;

@@ -61,7 +61,7 @@ void StartUp() {
     std::string base = "MCARD";
     const std::string configName = CNFNAME(base, mainState.commandLine);
     READCONFIG(configName);
-    STARTDOOR(mainState.commandLine, &LocalLogin);
+    STARTDOOR(mainState.commandLine, &LocalLogin, mainState.lineGiven);
     ANSIOUT("\x1b[0;30m");
     CLEARSCR();
     mainState.playerName = caller.userName;
@@ -90,6 +90,7 @@ int RunDoor(const ProgramOptions& options) {
     resetGameState();
     resetPlayerState();
     mainState.commandLine = options.commandLine;
+    mainState.lineGiven = options.line;
     try {
         try {
             StartUp();

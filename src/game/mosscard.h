@@ -13,6 +13,7 @@ struct MainState {
     std::string playerName;
     int16_t dataFileMissing = 0;
     std::string commandLine;
+    LineGiven lineGiven;  // the caller's line, when the command line names it
 };
 
 extern MainState mainState;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,30 @@ bool FdIo::writeAll(const uint8_t* data, size_t length) {
         if (ready > 0 && (set[1].revents & POLLIN) && endRequested()) return false;
     }
     return true;
+}
+
+FdKind inheritedFdKind(int fd) {
+    if (fd < 0) return FdKind::NotOpen;
+    const int fdFlags = fcntl(fd, F_GETFD);
+    struct stat st{};
+    if (fdFlags < 0 || (fdFlags & FD_CLOEXEC) || fstat(fd, &st) != 0) return FdKind::NotOpen;
+    if (S_ISREG(st.st_mode)) return FdKind::Regular;
+    if (S_ISDIR(st.st_mode)) return FdKind::Directory;
+    if (S_ISSOCK(st.st_mode)) return FdKind::Socket;
+    if (isatty(fd)) return FdKind::Tty;
+    return FdKind::Stream;  // a pipe, a FIFO, a device that is no terminal
+}
+
+const char* fdKindName(FdKind kind) {
+    switch (kind) {
+    case FdKind::NotOpen: return "not open";
+    case FdKind::Regular: return "a regular file";
+    case FdKind::Directory: return "a directory";
+    case FdKind::Socket: return "a socket";
+    case FdKind::Tty: return "a terminal";
+    case FdKind::Stream: return "a pipe or device";
+    }
+    return "";
 }
 
 void SavedFlags::makeNonBlocking(int descriptor) {

@@ -17,6 +17,13 @@ struct FdIo {
     bool writeAll(const uint8_t* data, size_t length);
 };
 
+// What an inherited descriptor holds. One that the door opened itself (they are all
+// close-on-exec) was not inherited, and counts as not open: a stale handle in a drop file must
+// never make the door talk to its own pipes.
+enum class FdKind : uint8_t { NotOpen, Regular, Directory, Socket, Tty, Stream };
+FdKind inheritedFdKind(int fd);
+const char* fdKindName(FdKind kind);
+
 // O_NONBLOCK on an inherited descriptor, and its flags put back as they were when the door
 // lets the line go (the BBS shares the open file).
 struct SavedFlags {

@@ -1,7 +1,7 @@
-// The caller on standard input and output (DOOR32.SYS handle 0 or less, or --stdio): the BBS
-// has already made the connection, so no telnet here. A terminal on standard input is put in raw
-// mode for the call and given back as it was. End of file is a lost carrier (SIGHUP is seen by
-// the door's wait). Only the caller's bytes ever go to standard output.
+// The caller on plain descriptors: standard input and output (DOOR32.SYS handle 0, or --stdio),
+// or a pipe handed over. The BBS has already made the call, so no telnet here. A terminal on
+// the input is put in raw mode for the call and given back as it was. End of file is a lost
+// carrier (SIGHUP is seen by the door's wait). Only the caller's bytes ever go to the output.
 #pragma once
 #include <termios.h>
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace host {
 
@@ -29,6 +30,11 @@ std::string comDevicePath(int comNumber) {
     return "/dev/ttyS" + std::to_string(comNumber - 1);
 }
 
+std::string digiDevicePattern() {
+    if (const char* v = std::getenv("MOSSCARD_DIGIBOARD"); v && *v) return v;
+    return "/dev/ttyD%d";
+}
+
 uint32_t lineRate(uint32_t rate) {
     constexpr uint32_t kUartClock = 115200;  // the UART's rate at divisor 1
     if (rate == 0 || rate > kUartClock) return rate;
@@ -47,13 +53,17 @@ uint32_t ttySpeedRate(speed_t speed) {
     return 0;
 }
 
-std::unique_ptr<TtyLine> TtyLine::openDevice(const std::string& path) {
+std::unique_ptr<TtyLine> TtyLine::openDevice(const std::string& path, std::string* why) {
     // Without O_NONBLOCK the open would wait for a carrier; without O_NOCTTY a modem's hang-up
     // would signal the door's whole process group.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        if (why) *why = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
     if (!isatty(fd)) {
         ::close(fd);
+        if (why) *why = path + " is not a terminal.";
         return nullptr;
     }
     auto line = std::make_unique<TtyLine>();

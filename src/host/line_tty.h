@@ -4,6 +4,8 @@
 //
 // COM n is /dev/ttyS(n-1) unless the environment names another device for it:
 //     MOSSCARD_COM1=/dev/ttyUSB0 mosscard
+// and a DigiBoard channel is /dev/ttyD<channel> unless the environment gives another pattern:
+//     MOSSCARD_DIGIBOARD=/dev/ttyn%d mosscard
 #pragma once
 #include <termios.h>
 
@@ -18,6 +20,8 @@ namespace host {
 
 // The device for COM n (1-based): $MOSSCARD_COMn, else /dev/ttyS(n-1).
 std::string comDevicePath(int comNumber);
+// The device pattern of DigiBoard channels: $MOSSCARD_DIGIBOARD, else /dev/ttyD%d.
+std::string digiDevicePattern();
 
 // The rate a line runs at for a port rate. Up to 115,200 it is what the PC's UART makes of it:
 // 115,200 divided by the whole divisor 115,200 / rate (14,400 stays 14,400, 33,600 becomes
@@ -44,8 +48,8 @@ struct TtyLine final : CallerLine {
 
     ~TtyLine() override { close(); }
 
-    // nullptr when the device cannot be opened or is no terminal.
-    static std::unique_ptr<TtyLine> openDevice(const std::string& path);
+    // nullptr when the device cannot be opened or is no terminal; `why` then says which.
+    static std::unique_ptr<TtyLine> openDevice(const std::string& path, std::string* why = nullptr);
     static std::unique_ptr<TtyLine> adopt(int fd);
 
     // Raw mode with the given line format at lineRate(rate); a rate of 0 keeps the line's
