@@ -8,6 +8,7 @@
 #include "doorkit/kit.h"
 #include "driver/console.h"
 #include "driver/serial.h"
+#include "host/bios_keys.h"
 #include "host/caller_line.h"
 #include "host/machine.h"
 
@@ -42,12 +43,5 @@ protected:
     void typeText(const std::string& text);
 };
 
-// Key words as the keyboard BIOS gives them.
-namespace keyword {
-inline constexpr uint16_t esc = 0x011B, enter = 0x1C0D, backspace = 0x0E08, space = 0x3920;
-inline constexpr uint16_t f1 = 0x3B00, f5 = 0x3F00, f8 = 0x4200, f10 = 0x4400, ctrlF10 = 0x6700;
-inline constexpr uint16_t home = 0x4700, end = 0x4F00, pgup = 0x4900, pgdn = 0x5100;
-inline constexpr uint16_t up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00;
-inline constexpr uint16_t ctrlBreak = 0x0000;
-inline uint16_t ch(char c) { return static_cast<uint8_t>(c); }
-}  // namespace keyword
+// A key word with a character code and no scan code, as an Alt-keypad entry gives it.
+inline uint16_t charKey(char c) { return static_cast<uint8_t>(c); }

@@ -277,7 +277,7 @@ TEST_F(BoardPlay, CompletionShowsTheBonusAddsItAndDealsAgainWithoutRefill) {
         EXPECT_EQ(game.slotCard[1], card(9, C));  // not refilled
         EXPECT_EQ(game.deckPos, 40);
     });
-    script.steps.emplace_back(static_cast<uint16_t>(keyword::home));  // a status key is no answer
+    script.steps.emplace_back(static_cast<uint16_t>(bioskey::home));  // a status key is no answer
     then([&] { EXPECT_EQ(game.tossed, 46); });
     keys(" ");
     then([&] {
@@ -376,7 +376,7 @@ TEST_F(BoardPlay, PageFollowsTheHourlyScheduleAndNamesTheSysopInCapitals) {
         clock.t.minute = 5;
         line.sent.clear();
         port.out.clear();
-        if (!c.allowed) typeKey(keyword::space);  // the refusal waits for a key
+        if (!c.allowed) typeKey(bioskey::space);  // the refusal waits for a key
         PageSysop();
         const std::string bytes = received();
         EXPECT_EQ(bytes.find(request) != std::string::npos, c.allowed);
@@ -395,7 +395,7 @@ TEST_F(BoardPlay, QuitLeavesThroughTheQuitScreen) {
     StartNewGame();
     game.gameScore = 25;
     host::machine.console = &console;  // the quit screen polls the keyboard on its way out
-    typeKey(keyword::ch('q'));
+    typeKey(charKey('q'));
     EXPECT_THROW(BoardKeyLoop(), DoorExit);
     EXPECT_EQ(cells(12, 27, 27), "Thanks For Playing Mosscard");
     EXPECT_EQ(cells(11, 15, 51), "\xDA" + std::string(49, '\xC4') + "\xBF");

@@ -153,11 +153,11 @@ TEST_F(Boxes, GetfieldTakesCapitalsUpToItsWidthAndBackspace) {
     connectCaller();
     std::string field(5, ' ');
     typeText("ab");
-    typeKey(keyword::backspace);
+    typeKey(bioskey::backspace);
     typeText("cdefgh");  // past the width: ignored
-    typeKey(keyword::backspace);
-    typeKey(keyword::ch('z'));
-    typeKey(keyword::enter);
+    typeKey(bioskey::backspace);
+    typeKey(charKey('z'));
+    typeKey(bioskey::enter);
     GETFIELD(field, "\x1b[0;1;36m\x1b[44m");
     EXPECT_EQ(field, "ACDEZ");
     EXPECT_EQ(received(), "\x1b[0;1;36m\x1b[44mAB\b \bCDEF\b \bZ\r\n");
@@ -168,8 +168,8 @@ TEST_F(Boxes, GetfieldTakesCapitalsUpToItsWidthAndBackspace) {
 TEST_F(Boxes, GetfieldWithNothingTypedIsEmptyAndAStatusKeyRestoresTheColour) {
     connectCaller();
     std::string field(30, ' ');
-    typeKey(keyword::home);
-    typeKey(keyword::enter);
+    typeKey(bioskey::home);
+    typeKey(bioskey::enter);
     GETFIELD(field, "\x1b[0;1;33m");
     EXPECT_EQ(field, "");
     EXPECT_EQ(received().substr(0, 9), "\x1b[0;1;33m");
@@ -177,8 +177,8 @@ TEST_F(Boxes, GetfieldWithNothingTypedIsEmptyAndAStatusKeyRestoresTheColour) {
 }
 
 TEST_F(Boxes, WaitkeyReturnsTheKeyAndHandsOnStatusKeys) {
-    typeKey(keyword::home);
-    typeKey(keyword::ch('d'));
+    typeKey(bioskey::home);
+    typeKey(charKey('d'));
     int16_t key = 0;
     EXPECT_EQ(WAITKEY(key), -2);
     EXPECT_EQ(key, -2);
@@ -187,7 +187,7 @@ TEST_F(Boxes, WaitkeyReturnsTheKeyAndHandsOnStatusKeys) {
 }
 
 TEST_F(Boxes, WaitkeyAfterAShellGivesEnter) {
-    typeKey(keyword::f5);
+    typeKey(bioskey::f5);
     int16_t key = 0;
     EXPECT_EQ(WAITKEY(key), 13);
     EXPECT_EQ(shell.runs, 1);

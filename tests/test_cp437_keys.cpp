@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "host/bios_keys.h"
 #include "host/cp437.h"
 #include "host/curses_console.h"
 #include "host/key_map.h"
@@ -47,14 +48,14 @@ TEST(KeyMap, TerminalKeysBecomeBiosWords) {
         {">", false, '>', 0x343E},
         {"?", false, '?', 0x353F},
         // Editing keys as the terminal sends them.
-        {"Enter", false, 13, 0x1C0D},
-        {"keypad Enter", true, KEY_ENTER, 0x1C0D},
-        {"Esc", false, 27, 0x011B},
-        {"Backspace (^H)", false, 8, 0x0E08},
-        {"Backspace (DEL)", false, 127, 0x0E08},
-        {"Backspace (key)", true, KEY_BACKSPACE, 0x0E08},
-        {"Tab", false, 9, 0x0F09},
-        {"Shift-Tab", true, KEY_BTAB, 0x0F00},
+        {"Enter", false, 13, bioskey::enter},
+        {"keypad Enter", true, KEY_ENTER, bioskey::enter},
+        {"Esc", false, 27, bioskey::esc},
+        {"Backspace (^H)", false, 8, bioskey::backspace},
+        {"Backspace (DEL)", false, 127, bioskey::backspace},
+        {"Backspace (key)", true, KEY_BACKSPACE, bioskey::backspace},
+        {"Tab", false, 9, bioskey::tab},
+        {"Shift-Tab", true, KEY_BTAB, bioskey::shiftTab},
         // Ctrl-letters: the letter's scan code.
         {"Ctrl-A", false, 1, 0x1E01},
         {"Ctrl-C", false, 3, 0x2E03},
@@ -64,26 +65,26 @@ TEST(KeyMap, TerminalKeysBecomeBiosWords) {
         {"Ctrl-Z", false, 26, 0x2C1A},
         {"Ctrl-@", false, 0, 0x0300},
         // Function keys: scan 59-68, no character.
-        {"F1", true, static_cast<uint32_t>(KEY_F(1)), 0x3B00},
-        {"F5", true, static_cast<uint32_t>(KEY_F(5)), 0x3F00},
-        {"F8", true, static_cast<uint32_t>(KEY_F(8)), 0x4200},
-        {"F10", true, static_cast<uint32_t>(KEY_F(10)), 0x4400},
+        {"F1", true, static_cast<uint32_t>(KEY_F(1)), bioskey::f1},
+        {"F5", true, static_cast<uint32_t>(KEY_F(5)), bioskey::f5},
+        {"F8", true, static_cast<uint32_t>(KEY_F(8)), bioskey::f8},
+        {"F10", true, static_cast<uint32_t>(KEY_F(10)), bioskey::f10},
         {"F11", true, static_cast<uint32_t>(KEY_F(11)), 0},
-        {"Shift-F1", true, static_cast<uint32_t>(KEY_F(13)), 0x5400},
-        {"Ctrl-F1", true, static_cast<uint32_t>(KEY_F(25)), 0x5E00},
-        {"Ctrl-F10", true, static_cast<uint32_t>(KEY_F(34)), 0x6700},
+        {"Shift-F1", true, static_cast<uint32_t>(KEY_F(13)), bioskey::shiftF1},
+        {"Ctrl-F1", true, static_cast<uint32_t>(KEY_F(25)), bioskey::ctrlF1},
+        {"Ctrl-F10", true, static_cast<uint32_t>(KEY_F(34)), bioskey::ctrlF10},
         {"Alt-F10", true, static_cast<uint32_t>(KEY_F(58)), 0x7100},
         // Cursor and editing keys.
-        {"Home", true, KEY_HOME, 0x4700},
-        {"End", true, KEY_END, 0x4F00},
-        {"PgUp", true, KEY_PPAGE, 0x4900},
-        {"PgDn", true, KEY_NPAGE, 0x5100},
-        {"Up", true, KEY_UP, 0x4800},
-        {"Down", true, KEY_DOWN, 0x5000},
-        {"Left", true, KEY_LEFT, 0x4B00},
-        {"Right", true, KEY_RIGHT, 0x4D00},
-        {"Ins", true, KEY_IC, 0x5200},
-        {"Del", true, KEY_DC, 0x5300},
+        {"Home", true, KEY_HOME, bioskey::home},
+        {"End", true, KEY_END, bioskey::end},
+        {"PgUp", true, KEY_PPAGE, bioskey::pgup},
+        {"PgDn", true, KEY_NPAGE, bioskey::pgdn},
+        {"Up", true, KEY_UP, bioskey::up},
+        {"Down", true, KEY_DOWN, bioskey::down},
+        {"Left", true, KEY_LEFT, bioskey::left},
+        {"Right", true, KEY_RIGHT, bioskey::right},
+        {"Ins", true, KEY_IC, bioskey::ins},
+        {"Del", true, KEY_DC, bioskey::del},
         // Non-ASCII characters: the PC byte that shows them, scan 0.
         {"e acute", false, 0x00E9, 0x0082},
         {"pound", false, 0x00A3, 0x009C},

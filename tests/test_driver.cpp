@@ -90,9 +90,14 @@ class KeyboardVideo : public DoorTest {};
 
 TEST_F(KeyboardVideo, KeyWordsAndCodes) {
     const struct { uint16_t word; int16_t code; } cases[] = {
-        {0x1E41, 65}, {keyword::enter, 13}, {keyword::esc, 27}, {keyword::f5, 319},
-        {keyword::f8, 322}, {keyword::f10, 324}, {keyword::ctrlF10, 359}, {keyword::home, 327},
-        {keyword::end, 335}, {keyword::pgdn, 337}, {keyword::up, 328}, {keyword::down, 336},
+        // The named words against the codes the kit's key table is written in.
+        {0x1E41, 65},          {bioskey::enter, 13},  {bioskey::esc, 27},      {bioskey::backspace, 8},
+        {bioskey::space, 32},  {bioskey::tab, 9},     {bioskey::shiftTab, 271}, {bioskey::f1, 315},
+        {bioskey::f5, 319},    {bioskey::f8, 322},    {bioskey::f10, 324},     {bioskey::shiftF1, 340},
+        {bioskey::ctrlF1, 350}, {bioskey::ctrlF10, 359}, {bioskey::altF1, 360}, {bioskey::home, 327},
+        {bioskey::end, 335},   {bioskey::pgup, 329},  {bioskey::pgdn, 337},    {bioskey::up, 328},
+        {bioskey::down, 336},  {bioskey::left, 331},  {bioskey::right, 333},   {bioskey::ins, 338},
+        {bioskey::del, 339},
     };
     for (const auto& c : cases) {
         typeKey(c.word);
@@ -104,7 +109,7 @@ TEST_F(KeyboardVideo, KeyWordsAndCodes) {
 }
 
 TEST_F(KeyboardVideo, CtrlBreakKeyLooksLikeNothingToPeekButReadsAs256) {
-    typeKey(keyword::ctrlBreak);
+    typeKey(bioskey::ctrlBreak);
     EXPECT_EQ(KEYPEEK(), 0);
     EXPECT_EQ(KEYREAD(), 256);
 }
@@ -171,11 +176,11 @@ TEST_F(Driver, PeekAndEmptyDoNotTestTheCarrierButTakeDoes) {
 TEST_F(Driver, LocalKeyComesFirstInPeek) {
     connectCaller();
     line.feed("r");
-    typeKey(keyword::ch('l'));
+    typeKey(charKey('l'));
     EXPECT_EQ(ANYPEEK(), 'l');
     KEYREAD();
     EXPECT_EQ(ANYPEEK(), 'r');
-    typeKey(keyword::f5);
+    typeKey(bioskey::f5);
     EXPECT_EQ(ANYPEEK(), 0) << "a key without a character code";
 }
 
@@ -193,7 +198,7 @@ TEST_F(Driver, WaitingBlocksUntilTheNextSecondInsteadOfSpinning) {
     EXPECT_FALSE(waitForInput(WaitFor::either));
     EXPECT_EQ(clock.waits, 1);
     EXPECT_EQ(clock.waitedMs, 250) << "until the seconds count moves on";
-    typeKey(keyword::enter);
+    typeKey(bioskey::enter);
     EXPECT_TRUE(waitForInput(WaitFor::either));
     EXPECT_EQ(clock.waits, 1) << "a waiting key returns at once";
     console.keys.words.clear();
@@ -212,7 +217,7 @@ TEST_F(Driver, AWaitForOneSideBlocksWhileOnlyTheOtherSideHasInput) {
         console.keys.words.clear();
         line.incoming.clear();
         COMATTACH(&line, 0);  // an empty ring
-        if (c.key) typeKey(keyword::ch('k'));
+        if (c.key) typeKey(charKey('k'));
         if (c.byte) line.feed("b");
         const int before = clock.waits;
         EXPECT_EQ(waitForInput(c.what), !c.blocks) << int(c.what) << c.key << c.byte;
@@ -224,7 +229,7 @@ TEST_F(Driver, AWaitForOneSideBlocksWhileOnlyTheOtherSideHasInput) {
     struct KeyOnThirdLook final : host::SysopConsole {
         int looks = 0;
         void pump() override {
-            if (++looks == 3) keys.push(keyword::ch('k'));
+            if (++looks == 3) keys.push(charKey('k'));
         }
     } later;
     host::machine.console = &later;

@@ -6,7 +6,7 @@ class GetKey : public DoorTest {};
 TEST_F(GetKey, CallerByteHidesLocalKeyForThatPoll) {
     connectCaller();
     line.feed("a");
-    typeKey(keyword::ch('b'));
+    typeKey(charKey('b'));
     EXPECT_EQ(GETKEY(), 'A');
     EXPECT_EQ(GETKEY(), 'B');
     EXPECT_EQ(GETKEY(), 0);
@@ -28,10 +28,10 @@ TEST_F(GetKey, ReceivedBytes) {
 
 TEST_F(GetKey, SysopKeyTable) {
     const struct { uint16_t word; int16_t result; int16_t timeAdjust; } cases[] = {
-        {keyword::esc, 27, 0},       {keyword::ctrlF10, 359, 0}, {keyword::home, -2, 0},
-        {keyword::end, -2, 0},       {keyword::pgdn, -2, 0},     {keyword::up, 0, 5},
-        {keyword::down, 0, -5},      {keyword::pgup, 0, 0},      {keyword::f1, 0, 0},
-        {keyword::ch('x'), 'X', 0},  {keyword::enter, 13, 0},    {keyword::f10, 13, 0},
+        {bioskey::esc, 27, 0},       {bioskey::ctrlF10, 359, 0}, {bioskey::home, -2, 0},
+        {bioskey::end, -2, 0},       {bioskey::pgdn, -2, 0},     {bioskey::up, 0, 5},
+        {bioskey::down, 0, -5},      {bioskey::pgup, 0, 0},      {bioskey::f1, 0, 0},
+        {charKey('x'), 'X', 0},  {bioskey::enter, 13, 0},    {bioskey::f10, 13, 0},
     };
     for (const auto& c : cases) {
         kit.timeAdjust = 0;
@@ -40,9 +40,9 @@ TEST_F(GetKey, SysopKeyTable) {
         EXPECT_EQ(kit.timeAdjust, c.timeAdjust) << std::hex << c.word;
     }
     kit.chatActive = 1;
-    typeKey(keyword::f10);
+    typeKey(bioskey::f10);
     EXPECT_EQ(GETKEY(), 0) << "F10 during chat does nothing";
-    typeKey(keyword::ch('x'));
+    typeKey(charKey('x'));
     EXPECT_EQ(GETKEY(), 'x');
 }
 
@@ -50,7 +50,7 @@ TEST_F(GetKey, F8ThrowsTheCallerOut) {
     connectCaller();
     config.bbsName = "TEST BBS";
     caller.ansiMode = 1;
-    typeKey(keyword::f8);
+    typeKey(bioskey::f8);
     EXPECT_THROW(GETKEY(), DoorExit);
     const std::string expect = std::string("\x1b[0;1;31m") + "\r\n\r\nReturning You To The BBS" + "\r\n" + "\a" +
                                "\x1b[0;37m" + "\r\n\r\nReturning to TEST BBS.\r\n";
@@ -64,7 +64,7 @@ TEST_F(GetKey, F5RunsTheShellAndRestoresTheDirectory) {
     caller.sysopName = "THE SYSOP";
     const std::string before = GETDIR();
     shell.chdirTo = "/";
-    typeKey(keyword::f5);
+    typeKey(bioskey::f5);
     EXPECT_EQ(GETKEY(), 13);
     EXPECT_EQ(shell.runs, 1);
     EXPECT_EQ(console.suspended, 1);
@@ -77,12 +77,12 @@ class Input : public DoorTest {};
 TEST_F(Input, GetlineEditsUpperCasesAndEchoesToBothSides) {
     connectCaller();
     std::string field(5, ' ');
-    typeKey(keyword::backspace);  // at the start: nothing
+    typeKey(bioskey::backspace);  // at the start: nothing
     typeText("ab");
-    typeKey(keyword::backspace);
+    typeKey(bioskey::backspace);
     typeText("cdefgh");  // beyond the field: ignored
-    typeKey(keyword::home);  // a status key in between
-    typeKey(keyword::enter);
+    typeKey(bioskey::home);  // a status key in between
+    typeKey(bioskey::enter);
     GETLINE(field);
     EXPECT_EQ(field, "ACDEF");
     EXPECT_EQ(received(), "AB\b \bCDEF\r\n");
@@ -92,7 +92,7 @@ TEST_F(Input, GetlineEditsUpperCasesAndEchoesToBothSides) {
 TEST_F(Input, GetlineEndsAfterShellWithWhatWasTyped) {
     std::string field(10, ' ');
     typeText("hi");
-    typeKey(keyword::f5);
+    typeKey(bioskey::f5);
     GETLINE(field);
     EXPECT_EQ(field, "HI");
 }
@@ -100,9 +100,9 @@ TEST_F(Input, GetlineEndsAfterShellWithWhatWasTyped) {
 TEST_F(Input, AnyKeyEndsOnlyOnItsKeys) {
     connectCaller();
     caller.ansiMode = 1;
-    for (uint16_t k : {keyword::esc, keyword::f1, keyword::ctrlF10, keyword::home, keyword::up}) typeKey(k);
-    typeKey(keyword::ch('\x18'));  // Ctrl-X ends it
-    typeKey(keyword::ch('z'));      // still waiting afterwards
+    for (uint16_t k : {bioskey::esc, bioskey::f1, bioskey::ctrlF10, bioskey::home, bioskey::up}) typeKey(k);
+    typeKey(charKey('\x18'));  // Ctrl-X ends it
+    typeKey(charKey('z'));      // still waiting afterwards
     ANYKEY();
     EXPECT_EQ(console.keys.words.size(), 1u);
     EXPECT_EQ(received(), std::string("\x1b[1;33;40mPress [\x1b[31mAny Key\x1b[33m] To Continue\x1b[0m ") +

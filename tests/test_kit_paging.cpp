@@ -95,25 +95,25 @@ TEST_F(More, CtrlKOrCtrlXStopsContinuousOutput) {
     EXPECT_NE(received().find(kPlain), std::string::npos) << "the prompt is back";
     // The local key is taken first and a received byte after it; the later one counts.
     kit.nonStop = 1;
-    typeKey(keyword::ch('\x18'));
+    typeKey(charKey('\x18'));
     line.feed("a");
     NEWLINES(2);
     EXPECT_EQ(kit.nonStop, 1);
-    typeKey(keyword::ch('\x18'));
-    typeKey(keyword::ch('y'));
+    typeKey(charKey('\x18'));
+    typeKey(charKey('y'));
     NEWLINES(2);
     EXPECT_EQ(kit.nonStop, 0);
 }
 
 TEST_F(More, SysopKeysActDuringOutputOthersWait) {
     caller.pageLength = 100;
-    typeKey(keyword::home);
+    typeKey(bioskey::home);
     NEWLINES(1);
     EXPECT_TRUE(console.keys.empty()) << "Home is taken and acted on";
-    typeKey(keyword::pgup);
+    typeKey(bioskey::pgup);
     NEWLINES(1);
     EXPECT_TRUE(console.keys.empty()) << "PgUp is taken without effect";
-    typeKey(keyword::ch('a'));
+    typeKey(charKey('a'));
     NEWLINES(1);
     EXPECT_EQ(console.keys.words.size(), 1u) << "an ordinary key stays waiting";
 }

@@ -17,7 +17,7 @@ protected:
     std::string cells(int r, int c, int n) { return row(r).substr(c - 1, n); }
     void typeLine(const std::string& text) {
         typeText(text);
-        typeKey(keyword::enter);
+        typeKey(bioskey::enter);
     }
 };
 }  // namespace
@@ -64,7 +64,7 @@ TEST_F(Login, CnfnameFromTheCommandLine) {
 TEST_F(Login, LocalLogInScreenAndFixedValues) {
     caller.sysopName = "Jane Sysop";
     typeLine("john doe");
-    typeKey(keyword::enter);
+    typeKey(bioskey::enter);
     LOCLOGIN(kTitle);
 
     EXPECT_EQ(caller.userName, "JOHN DOE");  // stored in capitals
@@ -102,13 +102,13 @@ TEST_F(Login, LocalLogInScreenAndFixedValues) {
 }
 
 TEST_F(Login, NoRedrawsTheEmptyBarAndAnEmptyNameIsNotTaken) {
-    typeKey(keyword::enter);      // an empty field: asked again
+    typeKey(bioskey::enter);      // an empty field: asked again
     typeLine("wrong name");
-    typeKey(keyword::ch('n'));    // not correct: question blanked, bar redrawn
+    typeKey(charKey('n'));    // not correct: question blanked, bar redrawn
     typeLine("jane");
-    typeKey(keyword::ch('x'));    // any other key: asked again, question left standing
+    typeKey(charKey('x'));    // any other key: asked again, question left standing
     typeLine("jane roe");
-    typeKey(keyword::ch('y'));
+    typeKey(charKey('y'));
     LOCLOGIN(kTitle);
     EXPECT_EQ(caller.userName, "JANE ROE");
     EXPECT_EQ(cells(6, 26, 30), "JANE ROE" + kBar.substr(8));
@@ -117,7 +117,7 @@ TEST_F(Login, NoRedrawsTheEmptyBarAndAnEmptyNameIsNotTaken) {
 
 TEST_F(Login, AnsweringNoBlanksTheQuestion) {
     typeLine("wrong name");
-    typeKey(keyword::ch('N'));
+    typeKey(charKey('N'));
     // Then nothing more: the log-in waits like any prompt and ends as an idle call.
     EXPECT_THROW(LOCLOGIN(kTitle), DoorExit);
     EXPECT_EQ(cells(6, 26, 30), kBar);

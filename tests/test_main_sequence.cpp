@@ -47,20 +47,20 @@ protected:
     }
     void logInAs(const std::string& name) {
         typeText(name);
-        typeKey(keyword::enter);  // the name
-        typeKey(keyword::ch('y'));  // "Is This Correct"
+        typeKey(bioskey::enter);  // the name
+        typeKey(charKey('y'));  // "Is This Correct"
     }
 };
 
 TEST_F(MainSequence, LocalGameFromLogInToQuit) {
     logInAs("tester");
-    typeKey(keyword::ch('n'));  // no alias
-    typeKey(keyword::space);    // the record screen
-    typeKey(keyword::space);    // the title screen
-    typeKey(keyword::ch('n'));  // a new game records the first one (no points yet)
-    typeKey(keyword::ch('6'));  // a move, then a tag: points only count once tossed
-    typeKey(keyword::ch('t'));
-    typeKey(keyword::ch('q'));  // quit from the board
+    typeKey(charKey('n'));  // no alias
+    typeKey(bioskey::space);    // the record screen
+    typeKey(bioskey::space);    // the title screen
+    typeKey(charKey('n'));  // a new game records the first one (no points yet)
+    typeKey(charKey('6'));  // a move, then a tag: points only count once tossed
+    typeKey(charKey('t'));
+    typeKey(charKey('q'));  // quit from the board
     EXPECT_EQ(run(), 0);
     EXPECT_NE(screenText().find("Returning to MOSSCARD SAMPLE BBS."), std::string::npos) << screenText();
     EXPECT_TRUE(console.keys.empty());
@@ -76,7 +76,7 @@ TEST_F(MainSequence, LocalGameFromLogInToQuit) {
 TEST_F(MainSequence, MissingPageScheduleRingsAndTellsTheSysop) {
     unlink((dir + "/page.ctl").c_str());
     // The message stands for three seconds before the log-in clears it; stop the call there.
-    typeKey(keyword::f8);
+    typeKey(bioskey::f8);
     EXPECT_EQ(run(), 0);
     EXPECT_GE(screen().bells, 1u);
     EXPECT_GE(clock.waitedMs, 3000);

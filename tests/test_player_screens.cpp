@@ -187,11 +187,11 @@ TEST_F(PlayerScreens, QuittingBeforeAGameLeavesTheFileEmptyAndAsksAgainNextTime)
 
 TEST_F(PlayerScreens, SysopStatusKeyIsNoAnswerToTheAliasQuestion) {
     playLocal();
-    typeKey(keyword::home);  // the sysop changes the status lines while the caller thinks
-    typeKey(keyword::ch('y'));
+    typeKey(bioskey::home);  // the sysop changes the status lines while the caller thinks
+    typeKey(charKey('y'));
     typeText("ace");
-    typeKey(keyword::enter);
-    typeKey(keyword::space);
+    typeKey(bioskey::enter);
+    typeKey(bioskey::space);
     FindOrAddPlayer();
     EXPECT_EQ(players.playerAlias, "ACE");
     EXPECT_EQ(row(10).substr(30, 20), "\xDD Enter Your Alias \xDE");

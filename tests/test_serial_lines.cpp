@@ -251,9 +251,9 @@ TEST_F(SerialLines, EverySendAndTakeTestsTheCarrierFirstEvenForAnEmptyString) {
 TEST_F(SerialLines, AnyWaitingLocalKeyAnswersAPeekBeforeTheLine) {
     // local key waiting -> ANYPEEK with "r" waiting on the line
     const struct { uint16_t word; int16_t peek; const char* what; } cases[] = {
-        {keyword::ch('l'), 'l', "a typed character"},
-        {keyword::f5, 0, "a key without a character code"},
-        {keyword::ctrlBreak, 0, "Ctrl-Break's all-zero word is still a key"},
+        {charKey('l'), 'l', "a typed character"},
+        {bioskey::f5, 0, "a key without a character code"},
+        {bioskey::ctrlBreak, 0, "Ctrl-Break's all-zero word is still a key"},
     };
     for (const auto& c : cases) {
         connectCaller();

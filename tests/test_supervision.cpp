@@ -308,9 +308,9 @@ TEST_F(StatusLines, ModeOneRefreshesWithoutClearingWhileNormalLinesShow) {
 
 TEST_F(StatusLines, TheSysopKeysSwitchLayouts) {
     const struct { uint16_t key; const char* row24Start; } cases[] = {
-        {keyword::end, "            [F5] = Dos Shell"},
-        {keyword::pgdn, " MOSS SIDE, MN"},
-        {keyword::home, " 3 ( 2400) JOHN DOE"},
+        {bioskey::end, "            [F5] = Dos Shell"},
+        {bioskey::pgdn, " MOSS SIDE, MN"},
+        {bioskey::home, " 3 ( 2400) JOHN DOE"},
     };
     startCall(60);
     for (const auto& c : cases) {

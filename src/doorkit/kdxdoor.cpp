@@ -5,6 +5,7 @@
 #include "driver/idle.h"
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
+#include "host/bios_keys.h"
 #include "host/machine.h"
 
 namespace {
@@ -12,9 +13,12 @@ bool callIsRemote() { return kit.localMode == 0; }
 
 int16_t upper(int16_t c) { return (c >= 'a' && c <= 'z') ? static_cast<int16_t>(c - 32) : c; }
 
-// Scan codes of the keys that MORECHECK lets the sysop use during output.
-bool isSysopOutputKey(int scan) {
-    return scan == 71 || scan == 79 || scan == 81 || scan == 73 || (scan >= 59 && scan <= 68);
+// The keys MORECHECK lets the sysop use during output, known by their scan codes alone.
+bool isSysopOutputKey(uint16_t word) {
+    using namespace bioskey;
+    const uint8_t scan = scanOf(word);
+    return scan == scanOf(home) || scan == scanOf(end) || scan == scanOf(pgdn) || scan == scanOf(pgup) ||
+           (scan >= scanOf(f1) && scan <= scanOf(f10));
 }
 
 constexpr const char* kMorePlainAnsi =
@@ -67,7 +71,7 @@ void NEWLINES(int16_t count) {
 
 void MORECHECK() {
     ++kit.lineCount;
-    if (isSysopOutputKey(KEYPEEK() >> 8)) GETKEY();
+    if (isSysopOutputKey(KEYPEEK())) GETKEY();
     if (kit.lineCount < caller.pageLength) return;
     kit.lineCount = 0;
     if (caller.pageLength == 0) kit.nonStop = 1;
@@ -128,24 +132,25 @@ int16_t GETKEY() {
     }
     if (KEYPEEK() == 0) return 0;
     const int16_t k = KEYREAD();
+    using bioskey::readCode;
     switch (k) {
-    case 27: return 27;
-    case 319: DOSSHELL(); return 13;
-    case 322:
+    case readCode(bioskey::esc): return k;
+    case readCode(bioskey::f5): DOSSHELL(); return 13;
+    case readCode(bioskey::f8):
         ANSIOUT(colour::red);
         SAYLINE(kit.crlf + kit.crlf + "Returning You To The BBS", 1, 1);
         WAIT(2);
         LEAVE();
-    case 324:
+    case readCode(bioskey::f10):
         if (kit.chatActive != 0) return 0;
         DOCHAT();
         return 13;
-    case 359: return 359;
-    case 327: STATUS(0); return -2;
-    case 335: STATUS(2); return -2;
-    case 337: STATUS(4); return -2;
-    case 328: kit.timeAdjust = static_cast<int16_t>(kit.timeAdjust + 5); return 0;
-    case 336: kit.timeAdjust = static_cast<int16_t>(kit.timeAdjust - 5); return 0;
+    case readCode(bioskey::ctrlF10): return k;
+    case readCode(bioskey::home): STATUS(0); return -2;
+    case readCode(bioskey::end): STATUS(2); return -2;
+    case readCode(bioskey::pgdn): STATUS(4); return -2;
+    case readCode(bioskey::up): kit.timeAdjust = static_cast<int16_t>(kit.timeAdjust + 5); return 0;
+    case readCode(bioskey::down): kit.timeAdjust = static_cast<int16_t>(kit.timeAdjust - 5); return 0;
     default: break;
     }
     if (k >= 255) return 0;

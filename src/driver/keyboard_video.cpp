@@ -1,6 +1,7 @@
 #include "driver/keyboard_video.h"
 
 #include "driver/idle.h"
+#include "host/bios_keys.h"
 #include "host/machine.h"
 
 using host::machine;
@@ -56,6 +57,5 @@ int16_t KEYREAD() {
     }
     const uint16_t w = q.words.front();
     q.words.pop_front();
-    const int ch = w & 0xFF;
-    return static_cast<int16_t>(ch != 0 ? ch : 256 + (w >> 8));
+    return bioskey::readCode(w);
 }

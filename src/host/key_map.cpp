@@ -3,6 +3,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include "host/bios_keys.h"
 #include "host/cp437.h"
 
 namespace host {
@@ -10,6 +11,9 @@ namespace host {
 namespace {
 
 constexpr uint16_t word(int scan, int ch) { return static_cast<uint16_t>(scan << 8 | ch); }
+
+// The `n`th key after `first` in a run of function keys (F1-F10 and their shifted forms).
+constexpr uint16_t fKey(uint16_t first, int n) { return static_cast<uint16_t>(first + (n << 8)); }
 
 // Scan codes of the printable ASCII characters on a US keyboard (shifted and unshifted alike).
 constexpr uint8_t kAsciiScan[95] = {
@@ -30,10 +34,10 @@ constexpr uint8_t kAsciiScan[95] = {
 uint16_t characterWord(uint32_t c) {
     switch (c) {
     case 8:
-    case 127: return word(0x0E, 8);  // Backspace: terminals send either
-    case 9: return word(0x0F, 9);
-    case 13: return word(0x1C, 13);
-    case 27: return word(0x01, 27);
+    case 127: return bioskey::backspace;  // terminals send either
+    case 9: return bioskey::tab;
+    case 13: return bioskey::enter;
+    case 27: return bioskey::esc;
     case 0: return word(0x03, 0);  // Ctrl-@ is Ctrl-2 on the PC
     case 28: return word(0x2B, 28);
     case 29: return word(0x1B, 29);
@@ -53,26 +57,26 @@ uint16_t keyCodeWord(uint32_t k) {
     if (n >= 1 && n <= 64) {
         // xterm-style terminals number Shift-, Ctrl- and Alt-F1..F12 as F13, F25 and F49 onwards.
         // F11 and F12 do not reach a program that reads the keyboard as this door does.
-        if (n <= 10) return word(0x3B + n - 1, 0);
-        if (n >= 13 && n <= 22) return word(0x54 + n - 13, 0);
-        if (n >= 25 && n <= 34) return word(0x5E + n - 25, 0);
-        if (n >= 49 && n <= 58) return word(0x68 + n - 49, 0);
+        if (n <= 10) return fKey(bioskey::f1, n - 1);
+        if (n >= 13 && n <= 22) return fKey(bioskey::shiftF1, n - 13);
+        if (n >= 25 && n <= 34) return fKey(bioskey::ctrlF1, n - 25);
+        if (n >= 49 && n <= 58) return fKey(bioskey::altF1, n - 49);
         return 0;
     }
     switch (k) {
-    case KEY_ENTER: return word(0x1C, 13);
-    case KEY_BACKSPACE: return word(0x0E, 8);
-    case KEY_BTAB: return word(0x0F, 0);
-    case KEY_HOME: case KEY_A1: case KEY_FIND: case KEY_SHOME: return word(0x47, 0);
-    case KEY_END: case KEY_C1: case KEY_SELECT: case KEY_SEND: return word(0x4F, 0);
-    case KEY_PPAGE: case KEY_A3: case KEY_SPREVIOUS: return word(0x49, 0);
-    case KEY_NPAGE: case KEY_C3: case KEY_SNEXT: return word(0x51, 0);
-    case KEY_UP: case KEY_SR: return word(0x48, 0);
-    case KEY_DOWN: case KEY_SF: return word(0x50, 0);
-    case KEY_LEFT: case KEY_SLEFT: return word(0x4B, 0);
-    case KEY_RIGHT: case KEY_SRIGHT: return word(0x4D, 0);
-    case KEY_IC: case KEY_SIC: return word(0x52, 0);
-    case KEY_DC: case KEY_SDC: return word(0x53, 0);
+    case KEY_ENTER: return bioskey::enter;
+    case KEY_BACKSPACE: return bioskey::backspace;
+    case KEY_BTAB: return bioskey::shiftTab;
+    case KEY_HOME: case KEY_A1: case KEY_FIND: case KEY_SHOME: return bioskey::home;
+    case KEY_END: case KEY_C1: case KEY_SELECT: case KEY_SEND: return bioskey::end;
+    case KEY_PPAGE: case KEY_A3: case KEY_SPREVIOUS: return bioskey::pgup;
+    case KEY_NPAGE: case KEY_C3: case KEY_SNEXT: return bioskey::pgdn;
+    case KEY_UP: case KEY_SR: return bioskey::up;
+    case KEY_DOWN: case KEY_SF: return bioskey::down;
+    case KEY_LEFT: case KEY_SLEFT: return bioskey::left;
+    case KEY_RIGHT: case KEY_SRIGHT: return bioskey::right;
+    case KEY_IC: case KEY_SIC: return bioskey::ins;
+    case KEY_DC: case KEY_SDC: return bioskey::del;
     default: return 0;
     }
 }
