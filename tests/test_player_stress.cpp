@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/ascii_text.h"
 #include "player_fixture.h"
 #include "present/logonlog.h"
 
@@ -87,7 +88,7 @@ TEST_F(PlayerStress, TwentyNodesAtOnceLoseNoScoreNoPlayerAndNoVisit) {
     std::map<std::string, std::vector<int32_t>> totals;
     for (size_t at = 0; at < after.size(); at += 74) {
         const PlayerRecord r = decodePlayerRecord(after.data() + at);
-        totals[std::string(trimSpaces(std::string_view(r.name, 30)))].push_back(r.totalScore);
+        totals[std::string(host::trimBlanks(std::string_view(r.name, 30)))].push_back(r.totalScore);
     }
     std::map<std::string, int32_t> expected;
     for (int k = 0; k < kKnown; ++k) expected[knownName(k)] = kStartTotal;

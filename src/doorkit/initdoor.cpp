@@ -6,15 +6,13 @@
 #include "driver/console.h"
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
+#include "host/ascii_text.h"
 #include "host/line_tty.h"
 #include "host/machine.h"
 
 namespace {
 bool asksForLocal(std::string_view commandLine) {
-    std::string line(commandLine);
-    for (char& c : line)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return line.find("LOCAL") != std::string::npos;
+    return host::asciiUpper(commandLine).find("LOCAL") != std::string::npos;
 }
 
 int16_t readDropFile() {
@@ -34,8 +32,7 @@ int16_t readDropFile() {
         // A Linux directory names another place once upper-cased: show it as written.
         where = config.dropPath + "/" + name;
     } else {
-        for (char c : config.dropPath) where += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-        where += "\\" + name;
+        where = host::asciiUpper(config.dropPath) + "\\" + name;
     }
     CONWRITE(kit.crlf + kit.crlf + "ERROR - Could Not Read " + where + kit.crlf);
     CONWRITE(kit.crlf + kit.crlf + "Check your configuration file." + kit.crlf);

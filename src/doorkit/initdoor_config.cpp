@@ -3,6 +3,7 @@
 
 #include "doorkit/initdoor.h"
 #include "driver/console.h"
+#include "host/ascii_text.h"
 #include "host/door_files.h"
 
 namespace {
@@ -35,23 +36,10 @@ uint16_t hex16(DoorLines& lines) {
     return value;
 }
 
-std::string withoutTrailingBlanks(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    return s;
-}
-
-std::string upperCased(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
 // The directory holds the drop file; the readers add the separator themselves, so one written
 // with a trailing separator (D:\BBS\ or /srv/bbs/) would otherwise give a doubled one.
 std::string dropDirectory(const std::string& line) {
-    std::string d = withoutTrailingBlanks(line);
-    while (!d.empty() && (d.back() == '\\' || d.back() == '/')) d.pop_back();
-    return d;
+    return std::string(host::trimTrailing(host::trimTrailing(line, " \t"), "\\/"));
 }
 
 [[noreturn]] void missingFile(std::string_view fileName) {
@@ -66,7 +54,7 @@ std::string dropDirectory(const std::string& line) {
 }  // namespace
 
 int16_t dropTypeOf(std::string_view dropFileName) {
-    const std::string name = upperCased(std::string(dropFileName));
+    const std::string name = host::asciiUpper(dropFileName);
     if (name.find("DOOR32.SYS") != std::string::npos) return droptype::door32;
     int16_t type = droptype::doorSys;
     if (name.find("DOOR.SYS") != std::string::npos) type = droptype::doorSys;
@@ -95,7 +83,7 @@ void READCONFIG(std::string_view fileName) {
 
     if (lines.atEnd()) configMessage("Line 5 of Configuration File is Invalid. Need COM Interface.");
     const std::string word = lines.next();
-    const char first = word.empty() ? '\0' : upperCased(word.substr(0, 1))[0];
+    const char first = word.empty() ? '\0' : host::asciiUpper(word.substr(0, 1))[0];
     if (first == 'D') {
         config.interfaceType = 1;
     } else if (first == 'I') {
@@ -117,7 +105,7 @@ void READCONFIG(std::string_view fileName) {
     config.channel = decimal16(lines);
 
     caller.sysopName = lines.next();
-    config.dropFileName = withoutTrailingBlanks(lines.next());
+    config.dropFileName = host::trimTrailing(lines.next(), " \t");
     config.lockedRate = decimal32(lines);
     lines.next();  // line 12 is not used
     config.maxMinutes = decimal16(lines);

@@ -2,6 +2,7 @@
 // caller record, line by line.
 #include "doorkit/initdoor.h"
 #include "driver/console.h"
+#include "host/ascii_text.h"
 
 namespace {
 // One drop file being read: its lines and the name its messages use.
@@ -35,18 +36,6 @@ bool openDrop(const std::string& dosName, std::string label, DropReader& r) {
 }
 
 std::string namedDropFile() { return config.dropPath + "\\" + config.dropFileName; }
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
-std::string trimSpaces(std::string_view s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
 
 // "COM1:" and the like: the port is the value of the 4th character.
 int16_t portOf(std::string_view line) {
@@ -133,12 +122,12 @@ int16_t READDORINFO() {
     r.skip(3);
     caller.comPort = portAfterSpaces(r.text());
     const std::string rate = r.text();
-    caller.connectRate = r.number32Of(std::string_view(rate).substr(0, upper(rate).find("BAUD")));
+    caller.connectRate = r.number32Of(std::string_view(rate).substr(0, host::asciiUpper(rate).find("BAUD")));
     caller.portRate = caller.connectRate;
     r.skip(1);
     const std::string first = r.text();
     const std::string last = r.text();
-    caller.userName = upper(trimSpaces(first + " " + last));
+    caller.userName = host::asciiUpper(host::trimBlanks(first + " " + last));
     caller.city = r.text();
     caller.ansiMode = r.number16() > 0 ? 1 : 0;
     r.skip(1);
@@ -154,7 +143,7 @@ int16_t READSFDOORS() {
     DropReader r;
     if (!openDrop(namedDropFile(), config.dropFileName, r)) return 1;
     r.skip(1);
-    caller.userName = upper(trimSpaces(r.text()));
+    caller.userName = host::asciiUpper(host::trimBlanks(r.text()));
     caller.userPass = r.text();
     r.skip(1);
     caller.connectRate = r.number32();
@@ -163,9 +152,9 @@ int16_t READSFDOORS() {
     caller.comPort = r.number16();
     caller.minutesAllowed = r.number16();
     r.skip(2);
-    caller.ansiMode = upper(r.text()).find("TRUE") != std::string::npos ? 1 : 0;
+    caller.ansiMode = host::asciiUpper(r.text()).find("TRUE") != std::string::npos ? 1 : 0;
     r.skip(20);
-    caller.homePhone = upper((r.text() + "0000000000000000").substr(0, 12));
+    caller.homePhone = host::asciiUpper((r.text() + "0000000000000000").substr(0, 12));
     caller.city = r.text();
     commonAfterReading();
     return 0;
@@ -174,7 +163,7 @@ int16_t READSFDOORS() {
 int16_t READCALLINFO() {
     DropReader r;
     if (!openDrop(namedDropFile(), config.dropFileName, r)) return 1;
-    caller.userName = trimSpaces(r.text());
+    caller.userName = host::trimBlanks(r.text());
     const int16_t code = r.number16();
     kit.localMode = 0;
     switch (code) {
@@ -195,7 +184,7 @@ int16_t READCALLINFO() {
     caller.city = r.text();
     r.skip(1);
     caller.minutesAllowed = r.number16();
-    caller.ansiMode = upper(trimSpaces(r.text())) == "COLOR" ? 1 : 0;
+    caller.ansiMode = host::asciiUpper(host::trimBlanks(r.text())) == "COLOR" ? 1 : 0;
     r.skip(22);
     caller.comPort = portAfterSpaces(r.text());
     r.skip(2);
@@ -214,7 +203,7 @@ int16_t READDOOR32() {
     caller.connectRate = r.number32();
     caller.portRate = caller.connectRate;
     r.skip(2);  // the BBS's name and the user's record number
-    caller.userName = trimSpaces(r.text());
+    caller.userName = host::trimBlanks(r.text());
     r.skip(1);  // the alias
     caller.securityLevel = r.number16();
     caller.minutesAllowed = r.number16();

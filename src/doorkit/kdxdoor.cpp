@@ -5,13 +5,12 @@
 #include "driver/idle.h"
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
+#include "host/ascii_text.h"
 #include "host/bios_keys.h"
 #include "host/machine.h"
 
 namespace {
 bool callIsRemote() { return kit.localMode == 0; }
-
-int16_t upper(int16_t c) { return (c >= 'a' && c <= 'z') ? static_cast<int16_t>(c - 32) : c; }
 
 // The keys MORECHECK lets the sysop use during output, known by their scan codes alone.
 bool isSysopOutputKey(uint16_t word) {
@@ -127,7 +126,7 @@ int16_t GETKEY() {
     if (callIsRemote() && COMEMPTY() == 0) {
         int16_t c = COMRECV();
         if (c <= 0) return 0;  // a byte 0, or nothing after all
-        if (kit.chatActive == 0) c = upper(c);
+        if (kit.chatActive == 0) c = static_cast<int16_t>(host::asciiUpper(c));
         return c;
     }
     if (KEYPEEK() == 0) return 0;
@@ -154,7 +153,7 @@ int16_t GETKEY() {
     default: break;
     }
     if (k >= 255) return 0;
-    return kit.chatActive == 0 ? upper(k) : k;
+    return kit.chatActive == 0 ? static_cast<int16_t>(host::asciiUpper(k)) : k;
 }
 
 void DOSSHELL() {
@@ -212,7 +211,7 @@ void READFIELD(std::string& field, std::string_view inputColour) {
                 field[pos] = ' ';
             }
         } else if (k >= 32 && k <= 126 && pos < max) {
-            const char c = static_cast<char>(upper(k));
+            const char c = static_cast<char>(host::asciiUpper(k));
             field[pos++] = c;
             CONWRITE(std::string_view(&c, 1));
         }
@@ -238,10 +237,9 @@ void ANYKEY() {
 }
 
 std::string CLEANFIELD(std::string_view text) {
-    std::string s(text);
-    if (!s.empty() && s.back() == '\0') s.back() = ' ';
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+    // A NUL in the last place counts as a blank.
+    if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+    return std::string(host::trimTrailing(text));
 }
 
 void CURDIR(std::string& text) { text = GETDIR(); }

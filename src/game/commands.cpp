@@ -1,6 +1,5 @@
 #include "game/commands.h"
 
-#include <cctype>
 #include <string>
 
 #include "doorkit/kit.h"
@@ -9,20 +8,17 @@
 #include "game/game_state.h"
 #include "game/mosscard.h"
 #include "game/players.h"
+#include "host/ascii_text.h"
 #include "host/machine.h"
 #include "present/text_helpers.h"
 
 namespace {
-std::string upperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Paging is allowed in an hour whose schedule line ends in "ON", in any letter case.
 bool PagingAllowed() {
     const int hour = host::machine.clock->now().hour;
     const std::string& line = mainState.pageSchedule[hour];
-    return line.size() >= 2 && upperCase(line.substr(line.size() - 2)) == "ON";
+    return line.size() >= 2 && host::asciiUpper(line.substr(line.size() - 2)) == "ON";
 }
 }  // namespace
 
@@ -43,7 +39,7 @@ void PageSysop() {
         NEWLINES(3);
         // The page itself (tones, time-out, chat) comes with the sysop page module.
     } else {
-        CONGOTOWRITE(5, 2, "\x1b[0;1;37m\x1b[41mSorry \x1b[0;1;33m\x1b[41m" + upperCase(caller.sysopName) +
+        CONGOTOWRITE(5, 2, "\x1b[0;1;37m\x1b[41mSorry \x1b[0;1;33m\x1b[41m" + host::asciiUpper(caller.sysopName) +
                                "\x1b[0;1;37m\x1b[41m Isn't Available For Chatting.");
         CONGOTO(23, 25);
         ANYKEY();

@@ -11,6 +11,7 @@
 #include "game/commands.h"
 #include "game/game_state.h"
 #include "game/players.h"
+#include "host/ascii_text.h"
 #include "host/door_files.h"
 #include "host/machine.h"
 #include "present/login.h"
@@ -35,7 +36,7 @@ void LoadPageSchedule() {
     if (!loadDoorLines("page.ctl", lines)) fail(failure::pathAccess);
     for (std::string& entry : mainState.pageSchedule) {
         entry = lines.next();  // fewer than 24 lines: reading past the end, failure 62
-        while (!entry.empty() && entry.back() == ' ') entry.pop_back();
+        entry = host::trimTrailing(entry);
     }
 }
 
@@ -43,9 +44,7 @@ void DataFileTest() {
     mainState.dataFileMissing = 0;
     for (const char* name : {"mcard.cnf", "graphic.ndx", "graphic.dat"}) {
         if (ACCESS(name) != 0) {
-            std::string upper = name;
-            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            SAYLINE("Can't Find " + upper, 1, 1);
+            SAYLINE("Can't Find " + host::asciiUpper(name), 1, 1);
             mainState.dataFileMissing = 1;
         }
     }

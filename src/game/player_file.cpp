@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "doorkit/failure.h"
+#include "host/ascii_text.h"
 #include "host/door_files.h"
 
 namespace {
@@ -44,12 +45,6 @@ std::string spaceFilled(std::string_view text, size_t width) {
     std::string s(text.substr(0, std::min(text.size(), width)));
     s.resize(width, ' ');
     return s;
-}
-
-std::string_view trimSpaces(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool isEmptyRecord(const PlayerRecord& record) {
@@ -98,13 +93,13 @@ PlayerRecord readPlayerRecord(PlayerFile& pf, int32_t recNo) {
 }
 
 int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& found) {
-    const std::string_view wanted = trimSpaces(name);
+    const std::string_view wanted = host::trimBlanks(name);
     std::vector<char> chunk(static_cast<size_t>(kScanChunk) * kPlayerRecordSize);
     for (int32_t first = 1;; first += kScanChunk) {
         const int32_t held = readPlayerRecords(pf, first, kScanChunk, chunk.data());
         for (int32_t i = 0; i < held; ++i) {
             const char* bytes = chunk.data() + static_cast<size_t>(i) * kPlayerRecordSize;
-            if (trimSpaces(std::string_view(bytes, 30)) == wanted) {
+            if (host::trimBlanks(std::string_view(bytes, 30)) == wanted) {
                 found = decodePlayerRecord(bytes);
                 return first + i;
             }

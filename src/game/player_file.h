@@ -26,8 +26,6 @@ PlayerRecord decodePlayerRecord(const char* bytes);             // 74 bytes in
 
 // text cut at width, or filled with spaces to it.
 std::string spaceFilled(std::string_view text, size_t width);
-// text without its leading and trailing spaces.
-std::string_view trimSpaces(std::string_view text);
 // True when all 30 name bytes are zero: a record that was never written.
 bool isEmptyRecord(const PlayerRecord& record);
 

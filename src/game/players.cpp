@@ -1,11 +1,11 @@
 #include "game/players.h"
 
-#include <cctype>
 #include <limits>
 
 #include "doorkit/kit.h"
 #include "driver/console.h"
 #include "game/mosscard.h"
+#include "host/ascii_text.h"
 #include "host/machine.h"
 #include "present/boxes.h"
 #include "present/key_input.h"
@@ -34,7 +34,7 @@ void NewPlayerDialogue() {
         while (WAITKEY(key) == -2) {
         }
         CONGOTOWRITE(8, 22, std::string(40, ' '));
-        if (key < 0 || key > 255 || std::toupper(key) != 'Y') {
+        if (key < 0 || key > 255 || host::asciiUpper(key) != 'Y') {
             players.playerAlias = caller.userName;
             return;
         }
@@ -44,7 +44,7 @@ void NewPlayerDialogue() {
         CONGOTO(11, 26);
         std::string field(30, ' ');
         GETFIELD(field, "\x1b[0;1;33m\x1b[44m");
-        if (!trimSpaces(field).empty()) {
+        if (!host::trimBlanks(field).empty()) {
             players.playerAlias = field;
             return;
         }
@@ -55,7 +55,7 @@ void RecordScreen() {
     const PlayerRecord& r = players.buffer;
     CENTERAT("\xFE Your Record Setting \xFE", 6, kValue, 80);
     BOXDRAW(8, 15, 13, 65, 3, "\x1b[0;37m\x1b[44m");
-    const std::string values[4] = {caller.userName, std::string(trimSpaces(std::string_view(r.alias, 30))),
+    const std::string values[4] = {caller.userName, std::string(host::trimBlanks(std::string_view(r.alias, 30))),
                                    std::string(r.lastPlayed, 10), std::to_string(r.totalScore)};
     const char* labels[4] = {"   Your Are : ", " Alias Name : ", "Last Played : ", "      Score : "};
     for (int i = 0; i < 4; ++i)

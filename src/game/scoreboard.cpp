@@ -7,6 +7,7 @@
 #include "driver/console.h"
 #include "game/player_file.h"
 #include "game/players.h"
+#include "host/ascii_text.h"
 #include "present/boxes.h"
 #include "present/text_helpers.h"
 
@@ -23,7 +24,7 @@ std::string scoreText(int32_t total) {
 }
 
 std::string scoreLine(const PlayerRecord& r, std::string_view ownName) {
-    const bool own = trimSpaces(std::string_view(r.name, 30)) == ownName;
+    const bool own = host::trimBlanks(std::string_view(r.name, 30)) == ownName;
     std::string line = own ? "\x1b[0;1;36m" : "\x1b[0;1;37m";
     line.append(20, ' ');
     line.append(r.alias, 30);
@@ -52,7 +53,7 @@ void ShowScoreboard() {
     NEWLINES(2);
 
     // The caller's records are kept under the name cut at 30; compare with that.
-    const std::string ownName(trimSpaces(spaceFilled(caller.userName, 30)));
+    const std::string ownName(host::trimBlanks(spaceFilled(caller.userName, 30)));
     PlayerFile pf;
     openPlayerFile(pf);
     std::vector<char> chunk(static_cast<size_t>(kChunk) * kPlayerRecordSize);

@@ -3,9 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <strings.h>
 
 #include <vector>
+
+#include "host/ascii_text.h"
 
 namespace host {
 
@@ -21,7 +22,7 @@ std::string caseMatch(const std::string& dir, const std::string& name) {
     if (!d) return {};
     std::string found;
     while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        if (equalsIgnoringAsciiCase(e->d_name, name)) {
             found = e->d_name;
             break;
         }

@@ -3,25 +3,13 @@
 #include "doorkit/initdoor.h"
 #include "driver/console.h"
 #include "driver/keyboard_video.h"
+#include "host/ascii_text.h"
 #include "host/machine.h"
 #include "present/boxes.h"
 #include "present/key_input.h"
 #include "present/text_helpers.h"
 
 namespace {
-std::string upper(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
-std::string trimBlanks(std::string_view s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
 void fillLocalCaller() {
     kit.localMode = 1;
     caller.comPort = 0;
@@ -54,17 +42,17 @@ int16_t DVCHECK(int16_t& flag) {
 }
 
 std::string CNFNAME(std::string& name, std::string_view commandLine) {
-    const std::string line = upper(commandLine);
-    const size_t p = line.find(upper(name));
+    const std::string line = host::asciiUpper(commandLine);
+    const size_t p = line.find(host::asciiUpper(name));
     if (p != std::string::npos) {
         const size_t q = line.find(".CNF");
         if (q != std::string::npos && q > p) name = line.substr(p, q - p + 4);
     } else {
         name += "01.CNF";
     }
-    if (name.size() < 4 || upper(name.substr(name.size() - 4)) != ".CNF")
+    if (name.size() < 4 || host::asciiUpper(name.substr(name.size() - 4)) != ".CNF")
         SAYLINE("Invalid Configure File Specification", 1, 1);
-    name = upper(name);
+    name = host::asciiUpper(name);
     return name;
 }
 
@@ -84,8 +72,8 @@ void LOCLOGIN(std::string_view doorTitle) {
         CONGOTO(6, column);
         panel = "\x1b[0;1;33m\x1b[44m";
         GETFIELD(field, panel);
-        if (trimBlanks(field).empty()) continue;
-        caller.userName = trimBlanks(field);
+        if (host::trimBlanks(field).empty()) continue;
+        caller.userName = host::trimBlanks(field);
         ANSIOUT("\x1b[0;1;37m");
         CENTERAT("Is This Correct <Y/n>", 9, "\x1b[0;1;37m", 80);
         int16_t key = 0;

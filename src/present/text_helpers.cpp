@@ -1,11 +1,10 @@
 #include "present/text_helpers.h"
 
 #include "driver/console.h"
+#include "host/ascii_text.h"
 
 void CENTERPAD(std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    const size_t last = text.find_last_not_of(' ');
-    const std::string trimmed = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    const std::string trimmed(host::trimBlanks(text));
     int n = 80 - static_cast<int>(trimmed.size());
     if (n > 0) n /= 2;
     if (n < 0) n = 0;
