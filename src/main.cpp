@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     if (options.line.kind != LineGiven::Kind::Stdio) terminal = host::openCursesConsole();
     host::machine.shell = &shell;
     host::machine.console = terminal ? terminal.get() : &headless;
+    resetAllRecords();
     host::installSignalHandlers();
 
-    resetDoorRecords();
     port.utf8 = options.utf8;
     const int code = RunDoor(options);
     host::machine.console->shutdown();

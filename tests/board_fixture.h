@@ -13,7 +13,6 @@
 #include "game/board_play.h"
 #include "game/cards.h"
 #include "game/game_state.h"
-#include "present/present_state.h"
 
 class BoardTest : public DoorTest {
 protected:
@@ -25,16 +24,12 @@ protected:
         dir = mkdtemp(tmpl);
         previous = host::currentDirectory();
         host::changeDirectory(dir);
-        resetGameState();
-        resetPlayerState();
-        mainState = MainState{};
         mainState.playerName = "TESTER";
         mainState.playerName.resize(30, ' ');
         caller.userName = "TESTER";
         caller.ansiMode = 1;
         caller.minutesAllowed = 60;
         caller.pageLength = 22;  // as every drop file sets it
-        multitaskerFlag = 0;
         SEEDRAND("board tests");
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 #include "door_fixture.h"
 
+#include "game/mosscard.h"
 #include "host/door_files.h"
 
 void FakeShell::run() {
@@ -8,11 +9,14 @@ void FakeShell::run() {
 }
 
 void DoorTest::SetUp() {
-    host::machine.screen.reset();
     host::machine.clock = &clock;
     host::machine.console = &console;
     host::machine.shell = &shell;
-    resetDoorRecords();
+    startAfresh();
+}
+
+void DoorTest::startAfresh() {
+    resetAllRecords();
     CONSETLOCAL(&kit.localMode);
     kit.lastActivity = steadySeconds();
     kit.doorStart = kit.lastActivity;

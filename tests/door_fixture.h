@@ -27,6 +27,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Every shared record as at program start (SetUp does it), a day's time allowed.
+    void startAfresh();
 
     // A caller on the scripted line (not local).
     void connectCaller();

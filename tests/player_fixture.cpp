@@ -14,8 +14,6 @@ void PlayerTest::SetUp() {
     dir = mkdtemp(tmpl);
     previous = host::currentDirectory();
     host::changeDirectory(dir);
-    mainState = MainState{};
-    resetPlayerState();
 }
 
 void PlayerTest::TearDown() {

@@ -3,7 +3,6 @@
 #include "door_fixture.h"
 #include "present/boxes.h"
 #include "present/key_input.h"
-#include "present/present_state.h"
 #include "present/text_helpers.h"
 
 namespace {
@@ -13,7 +12,6 @@ protected:
         DoorTest::SetUp();
         caller.ansiMode = 1;
         caller.minutesAllowed = 60;
-        multitaskerFlag = 0;
     }
     std::string cells(int r, int c, int n) { return row(r).substr(c - 1, n); }
     uint8_t attr(int r, int c) { return screen().cells[r - 1][c - 1].attr; }

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "door_fixture.h"
+#include "game/game_state.h"
 #include "game/mosscard.h"
+#include "game/players.h"
 #include "host/door_files.h"
 #include "present/present_state.h"
 
@@ -28,7 +30,6 @@ protected:
 
     void SetUp() override {
         DoorTest::SetUp();
-        musicFlag = multitaskerFlag = 0;
         char tmpl[] = "/tmp/mosscard-main-XXXXXX";
         dir = mkdtemp(tmpl);
         std::system(("cp -r '" MOSSCARD_DATA_DIR "'/. '" + dir + "'").c_str());
@@ -120,6 +121,31 @@ TEST_F(MainSequence, MissingConfigurationEndsWithItsMessage) {
     EXPECT_EQ(run("LOCAL MCARD09.CNF"), 0);
     EXPECT_NE(screenText().find("ERROR - Could not find configuration file in"), std::string::npos)
         << screenText();
+}
+
+TEST_F(MainSequence, OneResetStartsEveryLayersRecordsAfresh) {
+    mainState.playerName = "TESTER";
+    game.gameScore = 7;
+    players.playerRecNo = 9;
+    musicFlag = multitaskerFlag = 1;
+    kit.lineCount = 5;
+    caller.userName = "TESTER";
+    config.bbsName = "MOSS BBS";
+    connectCaller();
+    port.utf8 = true;
+    CONWRITE("x");
+    resetAllRecords();
+    EXPECT_EQ(mainState.playerName, "");
+    EXPECT_EQ(game.gameScore, 0);
+    EXPECT_EQ(players.playerRecNo, 0);
+    EXPECT_EQ(musicFlag + multitaskerFlag, 0);
+    EXPECT_EQ(kit.lineCount, 0);
+    EXPECT_EQ(caller.userName, "");
+    EXPECT_EQ(config.bbsName, "");
+    EXPECT_EQ(port.open, 0);
+    EXPECT_FALSE(port.utf8);
+    EXPECT_EQ(row(1), std::string(80, ' '));
+    EXPECT_THROW(COMSIGNALLOST(), DoorExit) << "the kit's carrier handler is set again";
 }
 
 }  // namespace

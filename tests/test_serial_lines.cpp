@@ -230,10 +230,7 @@ TEST_F(SerialLines, EverySendAndTakeTestsTheCarrierFirstEvenForAnEmptyString) {
         {"COMRECV", [] { COMRECV(); }},
     };
     for (const auto& c : cases) {
-        resetDoorRecords();
-        CONSETLOCAL(&kit.localMode);
-        screen().clearRows(0, 24, 0x07);
-        screen().moveTo(0, 0);
+        startAfresh();
         line = host::ScriptedLine{};
         connectCaller();
         line.feed("k");

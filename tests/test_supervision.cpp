@@ -89,8 +89,7 @@ TEST_F(Supervision, TimecheckRoundsHalvesToEvenAndWarnsOnce) {
         {60, 3000, 10, false, false},
     };
     for (const auto& c : cases) {
-        resetDoorRecords();
-        CONSETLOCAL(&kit.localMode);
+        startAfresh();
         connectCaller();
         line.sent.clear();
         config.bbsName = "Moss BBS";
@@ -191,8 +190,7 @@ TEST_F(Supervision, SettingTheWallClockNeitherStretchesNorCutsAnyDuration) {
     // a pause, a call and a wait for a key.
     for (const int jumpHours : {-1, +1, +3}) {
         SCOPED_TRACE(jumpHours);
-        resetDoorRecords();
-        CONSETLOCAL(&kit.localMode);
+        startAfresh();
         connectCaller();
         startCall(60);
         clock.waitedMs = 0;

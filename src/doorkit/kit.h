@@ -9,7 +9,7 @@
 #include "doorkit/failure.h"
 #include "doorkit/kit_state.h"
 
-// Starts every shared record afresh (program start, and each test).
+// Starts the kit's records afresh, and the driver's and host's below.
 void resetDoorRecords();
 
 // KDXDOOR: terminal I/O core.

@@ -10,7 +10,6 @@ void resetDoorRecords() {
     kit = KitState{};
     caller = CallerRecord{};
     config = DoorConfig{};
-    port = PortState{};
-    CONSETLOCAL(nullptr);
+    resetDriverRecords();
     COMSETCARRIER(&CARRIER);
 }

@@ -1,8 +1,10 @@
 #include "driver/serial.h"
 
-#include "driver/caller_utf8.h"
-#include "host/machine.h"
 #include <cstdlib>
+
+#include "driver/caller_utf8.h"
+#include "driver/console.h"
+#include "host/machine.h"
 
 PortState port;
 
@@ -32,6 +34,13 @@ bool toLine(std::string_view bytes) {
 }  // namespace
 
 void COMSETCARRIER(CarrierLostHandler handler) { gCarrierLost = handler; }
+
+void resetDriverRecords() {
+    port = PortState{};
+    gCarrierLost = nullptr;
+    CONSETLOCAL(nullptr);
+    host::resetHostRecords();
+}
 
 void COMSIGNALLOST() { carrierLost(); }
 

@@ -36,6 +36,10 @@ struct PortState {
 
 extern PortState port;
 
+// Starts the driver's records afresh (the port, the local-mode flag it reads, no carrier
+// handler) and the host's below.
+void resetDriverRecords();
+
 // The one upward call: what the driver runs when the carrier is gone. It must not return.
 using CarrierLostHandler = void (*)();
 void COMSETCARRIER(CarrierLostHandler handler);

@@ -70,6 +70,12 @@ void StartUp() {
     if (config.maxMinutes < caller.minutesAllowed) caller.minutesAllowed = config.maxMinutes;
 }
 
+void resetGameRecords() {
+    mainState = MainState{};
+    resetGameState();
+    resetPlayerState();
+}
+
 }  // namespace
 
 void ErrorTrap(int number) {
@@ -84,10 +90,13 @@ void ErrorTrap(int number) {
     }
 }
 
+void resetAllRecords() {
+    resetGameRecords();
+    resetPresentRecords();
+}
+
 int RunDoor(const ProgramOptions& options) {
-    mainState = MainState{};
-    resetGameState();
-    resetPlayerState();
+    resetGameRecords();
     mainState.commandLine = options.commandLine;
     mainState.lineGiven = options.line;
     try {

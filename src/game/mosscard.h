@@ -18,6 +18,10 @@ struct MainState {
 
 extern MainState mainState;
 
+// Starts every shared record of the program afresh, the game's and every layer's below
+// (program start, and each test).
+void resetAllRecords();
+
 // Runs the door to its end and gives the exit code (always 0).
 int RunDoor(const ProgramOptions& options);
 

@@ -63,6 +63,11 @@ void drainSignalFd() {
 
 void setEmergencyRestore(EmergencyRestore fn) { gRestore = fn; }
 
+void resetHostRecords() {
+    machine.screen.reset();
+    clearEndRequest();
+}
+
 void SystemShell::run() {
     const char* sh = std::getenv("SHELL");
     if (!sh || !*sh) sh = "/bin/sh";

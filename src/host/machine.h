@@ -29,6 +29,11 @@ struct Machine {
 
 extern Machine machine;
 
+// Starts the host's records afresh: a blank page, no request to end pending. The services
+// (clock, console, shell) stay: whoever made them owns them. Every layer's reset calls the one
+// below, so the game layer's resetAllRecords reaches them all.
+void resetHostRecords();
+
 // Signals. SIGTERM and SIGHUP (and SIGINT/SIGQUIT until the break keys are switched off) ask
 // for the call to end; the request is seen at the next wait. Fatal signals restore the terminal.
 void installSignalHandlers();

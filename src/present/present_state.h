@@ -4,3 +4,6 @@
 
 extern int16_t musicFlag;        // 1: the caller hears ANSI music
 extern int16_t multitaskerFlag;  // 1: running under a multitasker that wants idle time back
+
+// Both flags cleared, and the kit's records and those below started afresh.
+void resetPresentRecords();
