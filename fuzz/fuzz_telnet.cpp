@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::copy(data, data + n, copy);
     uint32_t code = 0;
     int pending = 0;
-    if (utf8ToCp437(copy, n, code, pending) > n || pending > 3) std::abort();
+    if (fromCallerUtf8(copy, n, code, pending) > n || pending > 3) std::abort();
     return 0;
 }

@@ -1,36 +1,14 @@
 // The UTF-8 caller option: code page 437 out as UTF-8, UTF-8 keys in as code page 437.
-#include <iconv.h>
-
 #include "door_fixture.h"
 #include "driver/caller_utf8.h"
 #include "driver/idle.h"
 
 namespace {
-// glibc's own IBM437 table, to check the door's against.
-std::string iconvCp437(std::string_view bytes) {
-    iconv_t cd = iconv_open("UTF-8", "IBM437");
-    std::string in(bytes), out(bytes.size() * 4, '\0');
-    char* ip = in.data();
-    char* op = out.data();
-    size_t il = in.size(), ol = out.size();
-    iconv(cd, &ip, &il, &op, &ol);
-    iconv_close(cd);
-    out.resize(out.size() - ol);
-    return out;
-}
-
 std::string decode(std::string bytes, uint32_t& code, int& pending) {
-    const size_t n = utf8ToCp437(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), code, pending);
+    const size_t n = fromCallerUtf8(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), code, pending);
     return bytes.substr(0, n);
 }
 }  // namespace
-
-TEST(CallerUtf8, UpperHalfMatchesTheSystemsCodePage) {
-    for (int b = 0x80; b <= 0xFF; ++b) {
-        const std::string one(1, static_cast<char>(b));
-        EXPECT_EQ(cp437ToUtf8(one), iconvCp437(one)) << std::hex << b;
-    }
-}
 
 TEST(CallerUtf8, OutputTable) {
     const struct { std::string in, out; const char* what; } cases[] = {
@@ -44,7 +22,7 @@ TEST(CallerUtf8, OutputTable) {
         {"\x01\x18\x19\x7f", "\u263A\u2191\u2193\u2302", "other low glyphs"},
         {"\xff", "\u00A0", "0xFF"},
     };
-    for (const auto& c : cases) EXPECT_EQ(cp437ToUtf8(c.in), c.out) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(toCallerUtf8(c.in), c.out) << c.what;
 }
 
 TEST(CallerUtf8, InputTable) {
@@ -57,6 +35,9 @@ TEST(CallerUtf8, InputTable) {
         {"\xC3x", "x", "a character broken off"},
         {"\x80\xBFy", "y", "stray continuation bytes"},
         {"\xFF\xFEz", "z", "bytes UTF-8 never uses"},
+        {"\u03B2\u00B5\u03BC\u2126", "\xE1\xE6\xE6\xEA", "beta, micro (both signs), ohm"},
+        {"\u2665\u2302", "", "pictures of control codes are no keys"},
+        {"\xC0\x83\xE0\x80\x8D", "", "ASCII controls spelt in more bytes"},
     };
     for (const auto& c : cases) {
         uint32_t code = 0;

@@ -1,6 +1,8 @@
-// The sysop terminal's translations: PC glyphs to Unicode and back, terminal keys to BIOS key
-// words, PC attributes to terminal colours.
+// The terminals' translations: PC glyphs to Unicode and typed characters back (one table for the
+// sysop's terminal and a UTF-8 caller), terminal keys to BIOS key words, PC attributes to
+// terminal colours.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -8,6 +10,7 @@
 
 #include <string>
 
+#include "driver/caller_utf8.h"
 #include "host/bios_keys.h"
 #include "host/cp437.h"
 #include "host/curses_console.h"
@@ -89,7 +92,7 @@ TEST(KeyMap, TerminalKeysBecomeBiosWords) {
         {"e acute", false, 0x00E9, 0x0082},
         {"pound", false, 0x00A3, 0x009C},
         {"full block", false, 0x2588, 0x00DB},
-        {"heart", false, 0x2665, 0x0003},
+        {"heart (a picture, not Ctrl-C)", false, 0x2665, 0},
         {"nbsp", false, 0x00A0, 0x00FF},
         // Unknown keys are dropped.
         {"euro sign", false, 0x20AC, 0},
@@ -132,26 +135,56 @@ TEST(Cp437, GlyphsAsUnicode) {
     EXPECT_EQ(host::cp437ToUtf8(0xFE), "\xE2\x96\xA0");  // ■
 }
 
-TEST(Cp437, EveryByteRoundTripsThroughTheReverseMap) {
-    for (int b = 1; b < 256; ++b) {
-        EXPECT_EQ(host::unicodeToCp437(host::cp437ToUnicode(static_cast<uint8_t>(b))), b) << b;
-        // The UTF-8 form decodes to the same code point.
-        const std::string_view u = host::cp437ToUtf8(static_cast<uint8_t>(b));
-        char32_t decoded = 0;
-        const auto lead = static_cast<unsigned char>(u[0]);
-        if (u.size() == 1) decoded = lead;
-        else if (u.size() == 2) decoded = (lead & 0x1F) << 6 | (u[1] & 0x3F);
-        else decoded = (lead & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F);
-        EXPECT_EQ(decoded, host::cp437ToUnicode(static_cast<uint8_t>(b))) << b;
+// glibc's own IBM437 table, to check the door's against (it knows no pictures for 0x00-0x1F).
+std::string iconvCp437(uint8_t byte) {
+    iconv_t cd = iconv_open("UTF-8", "IBM437");
+    char in[1] = {static_cast<char>(byte)}, out[8];
+    char* ip = in;
+    char* op = out;
+    size_t il = 1, ol = sizeof out;
+    iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    return std::string(out, sizeof out - ol);
+}
+
+std::string typedByCaller(std::string_view utf8) {
+    std::string bytes(utf8);
+    uint32_t code = 0;
+    int pending = 0;
+    bytes.resize(fromCallerUtf8(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), code, pending));
+    return bytes;
+}
+
+TEST(Cp437, EveryCodeShowsAndTypesAlikeOnTheSysopsTerminalAndForAUtf8Caller) {
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const auto byte = static_cast<uint8_t>(b);
+        const char32_t glyph = host::cp437ToUnicode(byte);
+        const std::string_view utf8 = host::cp437ToUtf8(byte);
+        if (b >= 0x80) EXPECT_EQ(utf8, iconvCp437(byte));
+        if (b >= 0x20 && b < 0x7F) EXPECT_EQ(glyph, char32_t(b));
+        // Typing the glyph gives the byte back, except for the pictures of control codes (and
+        // NUL's blank, which is a space).
+        const bool picture = (b > 0 && b < 0x20) || b == 0x7F;
+        const int key = b == 0 ? ' ' : picture ? -1 : b;
+        EXPECT_EQ(host::typedCp437(glyph), key);
+        const uint16_t word = host::biosKeyWord(false, glyph);
+        EXPECT_EQ(word == 0 ? -1 : word & 0xFF, key) << "the sysop's keyboard";
+        EXPECT_EQ(typedByCaller(utf8), key < 0 ? "" : std::string(1, static_cast<char>(key))) << "a UTF-8 caller";
     }
-    // ASCII, controls included, is itself; look-alikes find the PC's glyph; the rest has none.
-    EXPECT_EQ(host::unicodeToCp437(U'\r'), 13);
-    EXPECT_EQ(host::unicodeToCp437(U'\0'), 0);
-    EXPECT_EQ(host::unicodeToCp437(U'\u03B2'), 0xE1);
-    EXPECT_EQ(host::unicodeToCp437(U'\u2126'), 0xEA);
-    EXPECT_EQ(host::unicodeToCp437(U'\u20AC'), -1);
-    EXPECT_EQ(host::unicodeToCp437(U'\u00C0'), -1);
-    EXPECT_EQ(host::unicodeToCp437(0x110000), -1);
+    // Look-alikes keyboards produce for the PC's Greek letters reach the door from either side.
+    const struct { char32_t typed; const char* utf8; uint8_t byte; } alikes[] = {
+        {U'\u03B2', "\u03B2", 0xE1},  // Greek beta for the sharp s
+        {U'\u03BC', "\u03BC", 0xE6},  // Greek mu for micro
+        {U'\u2126', "\u2126", 0xEA},  // the ohm sign for omega
+    };
+    for (const auto& a : alikes) {
+        EXPECT_EQ(host::biosKeyWord(false, a.typed), a.byte) << a.utf8;
+        EXPECT_EQ(typedByCaller(a.utf8), std::string(1, static_cast<char>(a.byte))) << a.utf8;
+    }
+    EXPECT_EQ(host::typedCp437(U'\r'), 13);
+    EXPECT_EQ(host::typedCp437(U'\u20AC'), -1);
+    EXPECT_EQ(host::typedCp437(0x110000), -1);
 }
 
 TEST(TerminalStyle, PcAttributesOnTerminalsOf16And8AndNoColours) {

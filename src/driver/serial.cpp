@@ -26,7 +26,7 @@ size_t ringNext(size_t i) { return i + 1 == PortState::kRingSize ? 0 : i + 1; }
 // Hands bytes to the line in the caller's character set.
 bool toLine(std::string_view bytes) {
     if (port.utf8) {
-        const std::string wide = cp437ToUtf8(bytes);
+        const std::string wide = toCallerUtf8(bytes);
         return port.line->send(reinterpret_cast<const uint8_t*>(wide.data()), wide.size());
     }
     return port.line->send(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -91,7 +91,7 @@ void COMFILLRING() {
     uint8_t buf[PortState::kRingSize];
     if (room == 0) return;
     size_t n = port.line->receive(buf, room);
-    if (port.utf8) n = utf8ToCp437(buf, n, port.utf8Code, port.utf8Pending);
+    if (port.utf8) n = fromCallerUtf8(buf, n, port.utf8Code, port.utf8Pending);
     for (size_t i = 0; i < n; ++i) {
         port.ring[port.head] = buf[i];
         port.head = ringNext(port.head);

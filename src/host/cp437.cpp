@@ -84,14 +84,12 @@ constexpr std::pair<char32_t, uint8_t> kAliases[] = {
     {0x2211, 0xE4},  // n-ary summation
 };
 
-// Every non-ASCII glyph of the table and the look-alikes, sorted by code point for a binary search.
-constexpr size_t kReverseSize = 31 + 1 + 128 + std::size(kAliases);
+// The glyphs of the upper half and the look-alikes, sorted by code point for a binary search.
+constexpr size_t kReverseSize = 128 + std::size(kAliases);
 
 constexpr std::array<std::pair<char32_t, uint8_t>, kReverseSize> makeReverse() {
     std::array<std::pair<char32_t, uint8_t>, kReverseSize> t{};
     size_t n = 0;
-    for (int i = 1; i < 32; ++i) t[n++] = {kGlyphs[i], static_cast<uint8_t>(i)};
-    t[n++] = {kGlyphs[127], 127};
     for (int i = 128; i < 256; ++i) t[n++] = {kGlyphs[i], static_cast<uint8_t>(i)};
     for (const auto& a : kAliases) t[n++] = a;
     std::sort(t.begin(), t.end());
@@ -109,7 +107,7 @@ std::string_view cp437ToUtf8(uint8_t byte) {
     return std::string_view(g.bytes, g.length);
 }
 
-int unicodeToCp437(char32_t code) {
+int typedCp437(char32_t code) {
     if (code < 0x80) return static_cast<int>(code);
     const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), code,
                                      [](const auto& entry, char32_t c) { return entry.first < c; });

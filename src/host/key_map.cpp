@@ -47,8 +47,8 @@ uint16_t characterWord(uint32_t c) {
     }
     if (c >= 1 && c <= 26) return word(kAsciiScan['A' - 32 + c - 1], static_cast<int>(c));
     if (c >= 32 && c < 127) return word(kAsciiScan[c - 32], static_cast<int>(c));
-    // Anything else the terminal types: the PC byte that shows it, as an Alt-keypad entry would.
-    const int b = unicodeToCp437(static_cast<char32_t>(c));
+    // Anything else the terminal types: the PC byte it becomes, as an Alt-keypad entry would.
+    const int b = typedCp437(static_cast<char32_t>(c));
     return b > 0 ? word(0, b) : 0;
 }
 
