@@ -1,41 +1,16 @@
 #include <cstdint>
-#include <deque>
+#include <filesystem>
 #include <functional>
 #include <set>
-#include <variant>
 #include <vector>
 
 #include "board_autoplayer.h"
 #include "board_fixture.h"
+#include "script_console.h"
 #include "game/commands.h"
 #include "game/mosscard.h"
 
 namespace {
-
-struct EndOfScript {};
-
-// The sysop's keyboard, typing a script: keys, and checks that run when the door next waits for
-// a key. When the script is used up the door's wait ends the scenario.
-struct ScriptConsole final : host::SysopConsole {
-    std::deque<std::variant<uint16_t, std::function<void()>>> steps;
-    uintptr_t lowestFrame = UINTPTR_MAX, highestFrame = 0;
-
-    void pump() override {
-        const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        lowestFrame = std::min(lowestFrame, frame);
-        highestFrame = std::max(highestFrame, frame);
-        while (keys.empty()) {
-            if (steps.empty()) throw EndOfScript{};
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            if (auto* key = std::get_if<uint16_t>(&step)) {
-                keys.words.push_back(*key);
-            } else {
-                std::get<std::function<void()>>(step)();
-            }
-        }
-    }
-};
 
 class BoardPlay : public BoardTest {
 protected:
@@ -45,10 +20,8 @@ protected:
         BoardTest::SetUp();
         host::machine.console = &script;
     }
-    void keys(const std::string& text) {
-        for (char c : text) script.steps.emplace_back(static_cast<uint16_t>(static_cast<uint8_t>(c)));
-    }
-    void then(std::function<void()> check) { script.steps.emplace_back(std::move(check)); }
+    void keys(const std::string& text) { script.text(text); }
+    void then(std::function<void()> check) { script.then(std::move(check)); }
     void playScript() { EXPECT_THROW(BoardKeyLoop(), EndOfScript); }
 
     int16_t cursorSlot() { return SlotAtCursor(game.cursorRow, game.cursorCol); }
@@ -307,6 +280,8 @@ TEST_F(BoardPlay, NewGameRecordsTheScoreSoFar) {
 }
 
 TEST_F(BoardPlay, CommandsComeBackToTheSameBoardWithTheCursorOnSlotOne) {
+    for (const char* name : {"graphic.ndx", "graphic.dat"})  // the shipped help screen
+        std::filesystem::copy_file(std::string(MOSSCARD_DATA_DIR) + "/" + name, dir + "/" + name);
     StartNewGame();
     keys("6T2");  // slot 2 tagged (blinking), cursor on slot 6
     std::vector<int16_t> dealt;
@@ -329,7 +304,7 @@ TEST_F(BoardPlay, CommandsComeBackToTheSameBoardWithTheCursorOnSlotOne) {
     keys(" ");
     then(sameBoard("S"));
     keys("H");
-    then([&] { EXPECT_EQ(cells(4, 1, 10), std::string(10, ' ')); });  // the help screen waits
+    then([&] { EXPECT_NE(screenText().find("How To Play"), std::string::npos) << screenText(); });
     keys(" ");
     then(sameBoard("H"));
     keys("P");
@@ -406,6 +381,7 @@ TEST_F(BoardPlay, QuitLeavesThroughTheQuitScreen) {
 
 TEST_F(BoardPlay, TenThousandNewGamesAndRedrawsKeepTheStackFlat) {
     playLocal();
+    caller.minutesAllowed = 1440;  // the door waits up to a second of the fake clock for each key
     StartNewGame();
     for (int i = 0; i < 10000; ++i) keys("NR");
     playScript();

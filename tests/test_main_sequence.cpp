@@ -10,6 +10,7 @@
 
 #include "door_fixture.h"
 #include "game/game_state.h"
+#include "script_console.h"
 #include "game/mosscard.h"
 #include "game/players.h"
 #include "host/door_files.h"
@@ -46,25 +47,30 @@ protected:
         o.commandLine = commandLine;
         return RunDoor(o);
     }
-    void logInAs(const std::string& name) {
-        typeText(name);
-        typeKey(bioskey::enter);  // the name
-        typeKey(charKey('y'));  // "Is This Correct"
-    }
 };
 
 TEST_F(MainSequence, LocalGameFromLogInToQuit) {
-    logInAs("tester");
-    typeKey(charKey('n'));  // no alias
-    typeKey(bioskey::space);    // the record screen
-    typeKey(bioskey::space);    // the title screen
-    typeKey(charKey('n'));  // a new game records the first one (no points yet)
-    typeKey(charKey('6'));  // a move, then a tag: points only count once tossed
-    typeKey(charKey('t'));
-    typeKey(charKey('q'));  // quit from the board
+    ScriptConsole script;
+    host::machine.console = &script;
+    script.text("tester\r");  // the name
+    script.text("y");         // "Is This Correct"
+    script.text("n");         // no alias
+    script.text(" ");         // the record screen
+    script.then([&] { EXPECT_NE(row(14).find("Did You Hear The ANSI MUSIC (Y/n)"), std::string::npos); });
+    script.key(bioskey::enter);  // Enter: the music was heard
+    script.then([&] {
+        EXPECT_EQ(musicFlag, 1);
+        EXPECT_NE(row(2).find("\xDB\xDB   \xDB\xDB"), std::string::npos) << "the title picture";
+        EXPECT_NE(row(10).find("MOSSCARD v1.0"), std::string::npos) << "its credits";
+    });
+    script.text(" ");  // the title screen
+    script.text("n");  // a new game records the first one (no points yet)
+    script.text("6");  // a move, then a tag: points only count once tossed
+    script.text("t");
+    script.text("q");  // quit from the board
     EXPECT_EQ(run(), 0);
     EXPECT_NE(screenText().find("Returning to MOSSCARD SAMPLE BBS."), std::string::npos) << screenText();
-    EXPECT_TRUE(console.keys.empty());
+    EXPECT_TRUE(script.steps.empty());
     const std::string players = slurp(dir + "/player.dat");
     ASSERT_EQ(players.size(), 74u);
     EXPECT_EQ(players.substr(0, 30), "TESTER" + std::string(24, ' '));

@@ -19,5 +19,8 @@ struct AdminEntry {
     AdminCommand run;
 };
 
+// The commands, each in its own admin_*.cpp.
+int adminScreens(AdminContext& ctx, const std::vector<std::string>& args);
+
 // The commands, in the order help lists them (admin_main.cpp).
 extern const AdminEntry kAdminCommands[];

@@ -45,6 +45,10 @@ void STATUS(int16_t mode);
 // DOCHAT: sysop chat.
 void DOCHAT();
 
+// SHOWFILE: a text or screen file to both sides with page prompts (name + "G" first for an
+// ANSI caller). 1 when no such file can be opened (nothing is shown), else 0.
+int16_t SHOWFILE(std::string_view name);
+
 // LEAVE, WAIT, ACCESS, DRIVE: leaving and small helpers.
 [[noreturn]] void LEAVE();
 void WAIT(int16_t seconds);

@@ -10,6 +10,7 @@
 #include "game/players.h"
 #include "host/ascii_text.h"
 #include "host/machine.h"
+#include "present/screen_library.h"
 #include "present/text_helpers.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool PagingAllowed() {
 
 void ShowHelp() {
     CLEARSCR();
-    // The help screen itself ("help.me") is shown here once the screen library exists.
+    SHOWSCR("help.me");
     CONGOTOWRITE(23, 27, "\x1b[0;30m" + std::string(39, ' '));
     CONGOTO(23, 27);
     ANYKEY();

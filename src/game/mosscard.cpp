@@ -16,6 +16,8 @@
 #include "host/machine.h"
 #include "present/login.h"
 #include "present/present_state.h"
+#include "present/questions.h"
+#include "present/screen_library.h"
 #include "present/text_helpers.h"
 
 MainState mainState;
@@ -66,8 +68,10 @@ void StartUp() {
     mainState.playerName = caller.userName;
     mainState.playerName.resize(30, ' ');
     DataFileTest();
+    if (caller.ansiMode == 0) ANSIASK(1, 1);
     FindOrAddPlayer();
     if (config.maxMinutes < caller.minutesAllowed) caller.minutesAllowed = config.maxMinutes;
+    MUSICASK(12, 30);
 }
 
 void resetGameRecords() {
@@ -104,6 +108,7 @@ int RunDoor(const ProgramOptions& options) {
             StartUp();
             // The title screen, then the first game; the key loop runs until the program ends.
             CLEARSCR();
+            SHOWSCR("MOSSCARD.SCR");
             DrawTitleCredits();
             CONGOTO(23, 27);
             ANYKEY();

@@ -12,6 +12,9 @@ import time
 
 from e2e_caller import BOARD, Caller, check, door_dir, run
 
+TITLE = "A Solitaire Of Fifteens"
+HELP = "How To Play"
+
 # Glyphs an ANSI-BBS terminal draws for bytes that Python's cp437 codec leaves as controls.
 LOW_GLYPHS = dict(zip(
     [1, 2, 3, 4, 5, 6, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 30, 31, 127],
@@ -118,8 +121,45 @@ def both_screens_agree():
         pane.close()
 
 
+def agree(pane, caller, what):
+    local, remote = same_rows(pane, caller)
+    diff = [i + 1 for i in range(23) if local[i] != remote[i]]
+    check(not diff, "rows %s differ on the %s:\nlocal:\n%s\ncaller:\n%s" % (
+        diff, what, "\n".join(local), "\n".join(remote)))
+    return local
+
+
+def title_and_help_agree():
+    pane = Pane(BINARY, DATA)
+    try:
+        sock = connect(pane.port)
+        caller = Caller(sock.fileno(), telnet=True)
+        caller.decoder = BbsDecoder()
+        check(caller.to_board(until=TITLE), "the title never showed; the caller saw:\n" + caller.text())
+        caller.wait_for("Any Key")
+        rows = agree(pane, caller, "title screen")
+        check(any("\u2588\u2588   \u2588\u2588" in r for r in rows), "no title picture:\n" + "\n".join(rows))
+        check("MOSSCARD v1.0" in rows[9], "the credits box is not readable: %r" % rows[9])
+        caller.type(" ")
+        check(caller.wait_for(BOARD), "no board after the title")
+        caller.type("h")
+        check(caller.wait_for(HELP) and caller.wait_for("Any Key"), "no help screen:\n" + caller.text())
+        rows = agree(pane, caller, "help screen")
+        check(any("jack, queen and king" in r for r in rows), "the help screen is not whole")
+        caller.type(" ")
+        check(caller.wait_for(BOARD), "no board after the help")
+        caller.quiet()
+        agree(pane, caller, "board after the help")
+        caller.type("q")
+        caller.quiet(500)
+        sock.close()
+    finally:
+        pane.close()
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "node":
         node(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    sys.exit(run([("the caller's screen and the local screen show the same rows 1-23", both_screens_agree)]))
+    sys.exit(run([("the caller's screen and the local screen show the same rows 1-23", both_screens_agree),
+                  ("both show the same title and help screens", title_and_help_agree)]))

@@ -143,14 +143,15 @@ class Caller:
             data = data.replace(b"\xff", b"\xff\xff")
         self.send_raw(data)
 
-    def to_board(self, seconds=30):
-        """Answers the start-up's questions the way a new caller would, until the board shows."""
+    def to_board(self, seconds=30, until=BOARD):
+        """Answers the start-up's questions the way a new caller would, until the board (or the
+        text `until`) shows."""
         end = time.monotonic() + seconds
         last = ""
         while time.monotonic() < end:
             self.quiet(150)
             t = self.text()
-            if BOARD in t:
+            if until in t:
                 return True
             if t == last:
                 # Same screen as before the last answer: say the likely thing for it.
@@ -161,7 +162,7 @@ class Caller:
                 else:
                     self.type("\r")
             last = t
-        return BOARD in self.text()
+        return until in self.text()
 
 
 def start_socket_call(binary, ddir, name="E2E CALLER", extra=(), encoding="cp437"):

@@ -1,0 +1,156 @@
+#include "present/screen_library.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "doorkit/initdoor.h"
+#include "doorkit/kit.h"
+#include "host/door_files.h"
+#include "host/shared_file.h"
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool endsItem(char c) { return c == ',' || isLineEnd(c); }
+
+// The text of the next item, its delimiter taken. Running out of index here means the entry
+// that was begun is cut short.
+std::string nextItem(ScreenIndex& ix) {
+    const std::string& d = ix.data;
+    while (ix.pos < d.size() && (isBlank(d[ix.pos]) || isLineEnd(d[ix.pos]))) ++ix.pos;
+    if (ix.pos >= d.size()) fail(failure::pastEnd);
+    std::string text;
+    if (d[ix.pos] == '"') {
+        const size_t from = ++ix.pos;
+        while (ix.pos < d.size() && d[ix.pos] != '"' && !isLineEnd(d[ix.pos])) ++ix.pos;
+        text = d.substr(from, ix.pos - from);
+        // Whatever stands between the closing quote and the delimiter is not part of the item.
+        while (ix.pos < d.size() && !endsItem(d[ix.pos])) ++ix.pos;
+    } else {
+        const size_t from = ix.pos;
+        while (ix.pos < d.size() && !endsItem(d[ix.pos])) ++ix.pos;
+        text = d.substr(from, ix.pos - from);
+        while (!text.empty() && isBlank(text.back())) text.pop_back();
+    }
+    if (ix.pos < d.size()) {
+        const char delimiter = d[ix.pos++];
+        if (delimiter == '\r' && ix.pos < d.size() && d[ix.pos] == '\n') ++ix.pos;
+    }
+    return text;
+}
+
+int32_t numberItem(ScreenIndex& ix) {
+    int32_t value = 0;
+    // Not a number at all reads as 0, as the original conversion does.
+    if (!fitInt32(leadingNumber(nextItem(ix)), value)) fail(failure::overflow);
+    return value;
+}
+
+std::string upperAscii(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+}  // namespace
+
+bool ScreenIndex::atEnd() {
+    while (pos < data.size() && (isBlank(data[pos]) || isLineEnd(data[pos]))) ++pos;
+    return pos >= data.size();
+}
+
+ScreenEntry ScreenIndex::next() {
+    ScreenEntry e;
+    e.name = nextItem(*this).substr(0, kScreenNameField);
+    e.start = numberItem(*this);
+    e.length = numberItem(*this);
+    ++entriesRead;
+    return e;
+}
+
+ScreenIndex screenIndexOf(std::string_view bytes) {
+    ScreenIndex ix;
+    // A DOS text file ends at its first end-of-file byte.
+    ix.data = std::string(bytes.substr(0, bytes.find('\x1A')));
+    return ix;
+}
+
+std::string screenKey(std::string_view name) {
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return upperAscii(name.substr(first, name.find_last_not_of(' ') - first + 1));
+}
+
+bool lookUpScreen(ScreenIndex& index, std::string_view wanted, ScreenEntry& found) {
+    const std::string want = screenKey(wanted);
+    bool loose = false;
+    while (!index.atEnd()) {
+        ScreenEntry e = index.next();
+        const std::string key = screenKey(e.name);
+        if (key == want) {
+            found = std::move(e);
+            return true;
+        }
+        // OLDHELP.ME before HELP.ME must not hide it: a containing name counts only when no
+        // entry is the wanted one itself.
+        if (!loose && key.find(want) != std::string::npos) {
+            found = std::move(e);
+            loose = true;
+        }
+    }
+    return loose;
+}
+
+std::string readScreenBytes(std::string_view dataFile, const ScreenEntry& e) {
+    if (e.start < 1) fail(failure::badRecord);
+    if (e.length < 0) fail(failure::badArgument);
+    if (e.length > kMaxScreenLength) fail(failure::overflow);
+    const std::string path = host::resolvePath(dataFile);
+    host::OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.fd < 0) failErrno(errno);
+    struct stat st{};
+    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(failure::pathAccess);
+    std::string bytes(static_cast<size_t>(e.length), ' ');
+    // An entry that runs past the end of the data file gives the bytes that are there.
+    const ssize_t n = host::readAt(file.fd, bytes.data(), bytes.size(), static_cast<off_t>(e.start) - 1);
+    if (n < 0) failErrno(errno);
+    bytes.resize(static_cast<size_t>(n));
+    return bytes;
+}
+
+std::string screenFileName() {
+    if (kit.localMode == 1) return "screen.LOC";
+    const int port = caller.comPort;
+    const std::string digits = "000" + std::to_string(port < 0 ? -port : port);
+    return "screen." + digits.substr(digits.size() - 3);
+}
+
+namespace {
+// The file is made anew: whatever stood under that name (an earlier screen, a link) goes first.
+void writeScreenFile(const std::string& name, const std::string& bytes) {
+    const std::string path = host::resolvePath(name);
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) failErrno(errno);
+    host::OpenFile file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (file.fd < 0) failErrno(errno);
+    if (const int err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0)) failErrno(err);
+    if (const int err = file.close()) failErrno(err);
+}
+}  // namespace
+
+void SHOWSCR(std::string_view name) {
+    if (ACCESS(kScreenIndex) != 0) fail(failure::fileNotFound);
+    DoorLines lines;
+    if (!loadDoorLines(kScreenIndex, lines)) fail(failure::pathAccess);
+    ScreenIndex index = screenIndexOf(lines.data);
+    ScreenEntry entry;
+    if (!lookUpScreen(index, name, entry)) {
+        SHOWFILE(name);
+        return;
+    }
+    const std::string temp = screenFileName();
+    writeScreenFile(temp, readScreenBytes(kScreenData, entry));
+    SHOWFILE(temp);
+}
