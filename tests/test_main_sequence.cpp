@@ -80,6 +80,35 @@ TEST_F(MainSequence, LocalGameFromLogInToQuit) {
     EXPECT_NE(slurp(dir + "/activity.log").find("TESTER"), std::string::npos);
 }
 
+TEST_F(MainSequence, ACallerWithoutAnsiIsAskedFirstThenEveryScreenInItsOrder) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    // Emulation 0: the BBS says the caller has no ANSI.
+    std::ofstream(dir + "/DOOR32.SYS") << "2\r\n" << fds[0] << "\r\n38400\r\nBBS\r\n1\r\nAnn Other\r\nANN\r\n"
+                                       << "10\r\n60\r\n0\r\n1\r\n";
+    ScriptConsole script;  // the sysop answers for the caller, each key when the door waits
+    host::machine.console = &script;
+    script.text("y n  n h  q");  // ANSI, alias, record, music, title, help and back, quit
+    EXPECT_EQ(run(""), 0);
+    close(fds[0]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[1], buf, sizeof buf)) > 0;) got.append(buf, n);
+    close(fds[1]);
+    EXPECT_TRUE(script.steps.empty());
+    size_t at = 0;
+    for (const char* mark : {"Can you Display  ANSI GRAPHICS <Y/n>", "MODE ON", "Alias", "MUSIC",
+                             "A Solitaire Of Fifteens", "Score For This Round", "How To Play",
+                             "Score For This Round", "Thanks For Playing Mosscard"}) {
+        const size_t next = got.find(mark, at);
+        ASSERT_NE(next, std::string::npos) << mark << " after byte " << at;
+        at = next;
+    }
+    const std::string before = got.substr(0, got.find("Can you"));
+    EXPECT_EQ(before.find("\x1b[0;"), std::string::npos) << "no colour before he says he has ANSI: " << before;
+    EXPECT_NE(before.find('\x0c'), std::string::npos) << "his screen cleared with a form feed";
+}
+
 TEST_F(MainSequence, MissingPageScheduleRingsAndTellsTheSysop) {
     unlink((dir + "/page.ctl").c_str());
     // The message stands for three seconds before the log-in clears it; stop the call there.

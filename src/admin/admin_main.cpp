@@ -14,7 +14,7 @@ int help(AdminContext& ctx, const std::vector<std::string>&) {
 // One line per command; each command's file declares its function here.
 const AdminEntry kAdminCommands[] = {
     {"help", "help                       this list", help},
-    {"screens", "screens pack FOLDER | list | unpack FOLDER   the screen library", adminScreens},
+    {"screens", "screens pack|list|unpack   the screen library (pack FOLDER, unpack FOLDER)", adminScreens},
     {nullptr, nullptr, nullptr},
 };
 
