@@ -72,7 +72,9 @@ TEST_F(ScreenLibrary, LookUp) {
         SHOWSCR(c.wanted);
         EXPECT_EQ(received(), "\r\n" + c.shown + "\r\n");
         EXPECT_EQ(exists("screen.001"), c.fromLibrary);
-        if (c.fromLibrary) EXPECT_EQ(slurp(dir + "/screen.001"), c.shown);
+        if (c.fromLibrary) {
+            EXPECT_EQ(slurp(dir + "/screen.001"), c.shown);
+        }
     }
 }
 
