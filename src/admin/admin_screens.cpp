@@ -57,16 +57,15 @@ bool writeReplacing(const std::string& path, const std::string& bytes) {
     const std::string temp = path + ".new";
     host::OpenFile file(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (file.fd < 0) return false;
-    if (const int err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0)) {
+    int err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0);
+    if (err == 0 && fsync(file.fd) != 0) err = errno;
+    if (const int closed = file.close(); err == 0) err = closed;
+    if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err != 0) {
+        unlink(temp.c_str());
         errno = err;
-        return false;
     }
-    if (fsync(file.fd) != 0) return false;
-    if (const int err = file.close()) {
-        errno = err;
-        return false;
-    }
-    return rename(temp.c_str(), path.c_str()) == 0;
+    return err == 0;
 }
 
 // A name the index can hold as it stands and the look-up finds again: an 8.3-sized name
@@ -81,8 +80,7 @@ bool indexableName(const std::string& name) {
 
 // A name from an index that can be a file of its own in one folder, nowhere else.
 bool plainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return indexableName(name) && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 int pack(AdminContext& ctx, const std::string& folder) {
