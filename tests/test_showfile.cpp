@@ -167,7 +167,7 @@ TEST_F(ShowFile, CtrlKOrCtrlXFromEitherSideStopsOtherKeysAreDropped) {
         fresh();
         writeFile("abc.txt", "A\r\nB\r\nC\r\n");
         if (c.local) {
-            typeKey(keyword::ch(c.key));
+            typeKey(charKey(c.key));
         } else {
             line.feed(std::string(1, c.key));
         }

@@ -13,6 +13,7 @@
 #include "admin/admin.h"
 #include "doorkit/failure.h"
 #include "doorkit/initdoor.h"
+#include "host/ascii_text.h"
 #include "host/door_files.h"
 #include "host/shared_file.h"
 #include "present/screen_library.h"
@@ -197,9 +198,7 @@ int unpack(AdminContext& ctx, const std::string& folder) {
     std::set<std::string> keys;
     int status = 0;
     for (const ScreenEntry& e : entries) {
-        std::string file = e.name;
-        while (!file.empty() && file.back() == ' ') file.pop_back();
-        file.erase(0, file.find_first_not_of(' '));
+        const std::string file(host::trimBlanks(e.name));
         if (!plainFileName(file)) {
             std::fprintf(ctx.err, "mosscard-admin: \"%s\": not a name a file can have here; skipped\n", e.name.c_str());
             status = 1;

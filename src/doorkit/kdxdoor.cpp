@@ -79,7 +79,7 @@ void MORECHECK() {
             int16_t k = -1;
             if (KEYPEEK() != 0) k = KEYREAD();
             if (callIsRemote() && COMEMPTY() == 0) k = COMRECV();
-            if (k == 11 || k == 24) kit.nonStop = 0;
+            if (isStopKey(k)) kit.nonStop = 0;
         }
         if (kit.nonStop != 0) return;
     }

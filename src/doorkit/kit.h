@@ -29,6 +29,8 @@ void READFIELD(std::string& field, std::string_view inputColour);
 void ANYKEY();
 std::string CLEANFIELD(std::string_view text);
 void CURDIR(std::string& text);
+// Ctrl-K or Ctrl-X: stops continuous output and a file display.
+constexpr bool isStopKey(int16_t key) { return key == 11 || key == 24; }
 
 // GETTIME, TIMCRED, STATUS, CARRIER: call supervision.
 int32_t GETTIME();

@@ -32,8 +32,6 @@ int openScreenFile(std::string_view name) {
     return fd;
 }
 
-bool isStopKey(int16_t k) { return k == 11 || k == 24; }
-
 // Keys that arrived while a piece went out: Ctrl-K or Ctrl-X, from either side, stops the
 // display; anything else is dropped. True when the display is to stop.
 bool stopKeyWaiting(int16_t savedLocal) {

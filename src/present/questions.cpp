@@ -4,6 +4,7 @@
 
 #include "doorkit/kit.h"
 #include "driver/console.h"
+#include "host/ascii_text.h"
 #include "host/machine.h"
 #include "present/key_input.h"
 #include "present/present_state.h"
@@ -50,13 +51,6 @@ constexpr Note kNotes[14] = {
     {7, 57, kBrightRed},  {6, 59, kBrightBlue},
 };
 
-std::string upperAscii(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
 bool isYes(int16_t key) { return key == 13 || key == 'Y' || key == 'y'; }
 bool isNo(int16_t key) { return key == 'N' || key == 'n'; }
 }  // namespace
@@ -68,7 +62,7 @@ void PLAYMUSIC(std::string_view music) {
         host::machine.screen.write("\a");
         return;
     }
-    REMOTEOUT("\x1b[" + upperAscii(music) + kNote);
+    REMOTEOUT("\x1b[" + host::asciiUpper(music) + kNote);
 }
 
 void MUSICASK(int16_t row, int16_t column) {

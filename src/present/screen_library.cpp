@@ -8,6 +8,7 @@
 
 #include "doorkit/initdoor.h"
 #include "doorkit/kit.h"
+#include "host/ascii_text.h"
 #include "host/door_files.h"
 #include "host/shared_file.h"
 
@@ -16,11 +17,17 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool endsItem(char c) { return c == ',' || isLineEnd(c); }
 
+// Where the next item begins: blanks and line ends before it are skipped.
+size_t itemStart(std::string_view d, size_t pos) {
+    while (pos < d.size() && (isBlank(d[pos]) || isLineEnd(d[pos]))) ++pos;
+    return pos;
+}
+
 // The text of the next item, its delimiter taken. Running out of index here means the entry
 // that was begun is cut short.
 std::string nextItem(ScreenIndex& ix) {
     const std::string& d = ix.data;
-    while (ix.pos < d.size() && (isBlank(d[ix.pos]) || isLineEnd(d[ix.pos]))) ++ix.pos;
+    ix.pos = itemStart(d, ix.pos);
     if (ix.pos >= d.size()) fail(failure::pastEnd);
     std::string text;
     if (d[ix.pos] == '"') {
@@ -32,8 +39,7 @@ std::string nextItem(ScreenIndex& ix) {
     } else {
         const size_t from = ix.pos;
         while (ix.pos < d.size() && !endsItem(d[ix.pos])) ++ix.pos;
-        text = d.substr(from, ix.pos - from);
-        while (!text.empty() && isBlank(text.back())) text.pop_back();
+        text = host::trimTrailing(std::string_view(d).substr(from, ix.pos - from), " \t");
     }
     if (ix.pos < d.size()) {
         const char delimiter = d[ix.pos++];
@@ -48,17 +54,10 @@ int32_t numberItem(ScreenIndex& ix) {
     if (!fitInt32(leadingNumber(nextItem(ix)), value)) fail(failure::overflow);
     return value;
 }
-
-std::string upperAscii(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 }  // namespace
 
 bool ScreenIndex::atEnd() {
-    while (pos < data.size() && (isBlank(data[pos]) || isLineEnd(data[pos]))) ++pos;
+    pos = itemStart(data, pos);
     return pos >= data.size();
 }
 
@@ -78,11 +77,7 @@ ScreenIndex screenIndexOf(std::string_view bytes) {
     return ix;
 }
 
-std::string screenKey(std::string_view name) {
-    const size_t first = name.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return upperAscii(name.substr(first, name.find_last_not_of(' ') - first + 1));
-}
+std::string screenKey(std::string_view name) { return host::asciiUpper(host::trimBlanks(name)); }
 
 bool lookUpScreen(ScreenIndex& index, std::string_view wanted, ScreenEntry& found) {
     const std::string want = screenKey(wanted);
