@@ -87,7 +87,7 @@ void openCallerLine(const LineChoice& line) {
 }
 }  // namespace
 
-void STARTDOOR(std::string_view commandLine, LocalLogin localLogin, const LineGiven& given) {
+void STARTDOOR(std::string_view commandLine, LocalLoginHook localLogin, const LineGiven& given) {
     // The month table and the fixed texts are constants of their modules.
     kit.crlf = "\r\n";
     kit.lineCount = 0;

@@ -31,12 +31,12 @@ int16_t READCALLINFO();
 int16_t READDOOR32();
 
 // The local log-in lives above the kit, so the main sequence hands it in.
-using LocalLogin = void (*)();
+using LocalLoginHook = void (*)();
 
 // The door set-up: clock, drop file or local log-in, random seed, the caller's line (one the
 // command line gives, if any), status lines. Returns with the call ready or ends the program
 // with its message.
-void STARTDOOR(std::string_view commandLine, LocalLogin localLogin, const LineGiven& given = {});
+void STARTDOOR(std::string_view commandLine, LocalLoginHook localLogin, const LineGiven& given = {});
 
 // ---- Reading the files (shared by the readers; tests and fuzzers use them too) ----
 
