@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <vector>
@@ -314,53 +317,87 @@ TEST_F(BoardPlay, CommandsComeBackToTheSameBoardWithTheCursorOnSlotOne) {
     });
     keys(" ");
     then(sameBoard("P"));
+    then([&] {
+        for (std::string& entry : mainState.pageSchedule) entry = "on";
+    });
+    keys("P\x0b");  // paging allowed now: the page runs until the sysop's Ctrl-K
+    then(sameBoard("P, paging"));
     playScript();
 }
 
-TEST_F(BoardPlay, PageFollowsTheHourlyScheduleAndNamesTheSysopInCapitals) {
+TEST_F(BoardPlay, PageFollowsTheHourlyScheduleOfPageCtlAndNamesTheSysopInCapitals) {
+    // page.ctl as the sysop wrote it: `lines` lines of "OFF" with line `line` (1-24, one per hour
+    // from midnight) set to `text`; no file at all when `lines` is 0.
     struct Case {
         const char* name;
+        int lines, line;
+        const char* text;
         int hour;
-        int entry;  // the schedule entry set to `line` (0-23, one per hour); every other is "OFF"
-        const char* line;
         bool allowed;
     };
     const Case cases[] = {
-        {"on in lower case", 14, 14, "Afternoon on", true},
-        {"mixed case", 14, 14, "oN", true},
-        {"off", 14, 14, "Afternoon OFF", false},
-        {"empty line", 14, 14, "", false},
-        {"on only in the next hour", 14, 15, "ON", false},
-        {"on only in the hour before", 14, 13, "ON", false},
-        {"midnight is the first line", 0, 0, "ON", true},
-        {"the last hour is the last line", 23, 23, "on", true},
-        {"ON is not at the end", 14, 14, "ON all evening", false},
+        {"on in lower case", 24, 15, "Afternoon on", 14, true},
+        {"ON", 24, 15, "ON", 14, true},
+        {"ON and trailing spaces", 24, 15, "ON  ", 14, true},
+        {"mixed case", 24, 15, "oN", 14, true},
+        {"OFF", 24, 15, "Afternoon OFF", 14, false},
+        {"empty line", 24, 15, "", 14, false},
+        {"ON is not at the end", 24, 15, "ON all evening", 14, false},
+        {"on only in the next hour", 24, 16, "ON", 14, false},
+        {"on only in the hour before", 24, 14, "ON", 14, false},
+        {"midnight is the first line", 24, 1, "ON", 0, true},
+        {"the last hour is the last line", 24, 24, "on", 23, true},
+        {"missing file", 0, 0, "", 14, false},
+        {"10-line file: its last hour", 10, 10, "ON", 9, true},
+        {"10-line file: an hour it lacks", 10, 10, "ON", 10, false},
     };
     const std::string yellow = "\x1b[0;1;33m\x1b[41m", white = "\x1b[0;1;37m\x1b[41m";
     const std::string request = "\x1b[5;2H" + yellow + "TESTER" + white + " would like to chat !";
     const std::string sorry = "\x1b[5;2H" + white + "Sorry " + yellow + "THE SYSOP" + white +
                               " Isn't Available For Chatting.";
-    connectCaller();
-    host::machine.console = &console;  // the page's line breaks peek at the keyboard
+    host::machine.console = &console;
     caller.sysopName = "The Sysop";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (std::string& entry : mainState.pageSchedule) entry = "OFF";
-        mainState.pageSchedule[c.entry] = c.line;
+        unlink("page.ctl");
+        if (c.lines > 0) {
+            std::ofstream file("page.ctl", std::ios::binary);
+            for (int n = 1; n <= c.lines; ++n) file << (n == c.line ? c.text : "OFF") << "\r\n";
+        }
+        playLocal();  // start-up reads the schedule before the caller's line is open
+        const uint32_t bells = screen().bells;
+        const int64_t waited = clock.waitedMs;
+        LoadPageSchedule();
+        if (c.lines == 24) {
+            EXPECT_EQ(screen().bells, bells) << "a whole schedule needs no word to the sysop";
+        } else {
+            EXPECT_EQ(screen().bells, bells + 1);
+            EXPECT_GE(clock.waitedMs - waited, 2000);
+            const std::string notice = c.lines == 0 ? "MOSSCARD could not find this file ! -=> PAGE.CTL <=-"
+                                                    : "PAGE.CTL has 10 of 24 lines: no paging in the hours it lacks";
+            EXPECT_NE(row(11).find(notice), std::string::npos) << row(11);
+        }
+        connectCaller();
         clock.t.hour = c.hour;
         clock.t.minute = 5;
         line.sent.clear();
         port.out.clear();
-        if (!c.allowed) typeKey(bioskey::space);  // the refusal waits for a key
+        if (c.allowed) {
+            line.feed("\x0b");  // Ctrl-K: the caller gives the page up at once
+        } else {
+            typeKey(bioskey::space);  // the refusal waits for a key
+        }
         PageSysop();
         const std::string bytes = received();
         EXPECT_EQ(bytes.find(request) != std::string::npos, c.allowed);
         EXPECT_EQ(bytes.find(sorry) != std::string::npos, !c.allowed);
+        EXPECT_EQ(bytes.find("Paging Sysop .") != std::string::npos, c.allowed);
         EXPECT_NE(bytes.find("\x1b[4;1H\x1b[0;1;31m\x1b[41m\xDA" + std::string(78, '\xC4') +
                              "\x1b[0;30m\x1b[41m\xBF"),
                   std::string::npos);  // the window either way
         EXPECT_EQ(cursorSlot(), 1);    // and the board again
         EXPECT_TRUE(console.keys.empty());
+        EXPECT_EQ(COMEMPTY(), 1);
     }
 }
 

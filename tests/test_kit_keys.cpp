@@ -36,6 +36,7 @@ TEST_F(GetKey, SysopKeyTable) {
     for (const auto& c : cases) {
         kit.timeAdjust = 0;
         typeKey(c.word);
+        if (c.word == bioskey::f10) typeKey(bioskey::esc);  // the chat it starts, ended at once
         EXPECT_EQ(GETKEY(), c.result) << std::hex << c.word;
         EXPECT_EQ(kit.timeAdjust, c.timeAdjust) << std::hex << c.word;
     }

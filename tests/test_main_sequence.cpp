@@ -145,11 +145,22 @@ TEST_F(MainSequence, MissingDataFilesAreAllNamedThenTheDoorQuits) {
     EXPECT_NE(stat((dir + "/activity.log").c_str(), &st), 0);
 }
 
-TEST_F(MainSequence, ShortPageScheduleEndsInTheErrorTrap) {
+TEST_F(MainSequence, ShortPageScheduleTellsTheSysopAndTheDoorGoesOn) {
     std::ofstream(dir + "/page.ctl") << "ON\r\nON\r\n";
+    clock.t.hour = 1;  // an hour the file has: paging would be allowed
+    ScriptConsole script;
+    host::machine.console = &script;
+    script.text("tester\ryn ");  // log-in, no alias, the record screen
+    script.key(bioskey::enter);    // the music was heard
+    script.text(" q");             // the title screen, then quit from the board
     EXPECT_EQ(run(), 0);
-    EXPECT_NE(screenText().find("Error in Module KDXDOOR. Error # =  62"), std::string::npos) << screenText();
-    EXPECT_GE(clock.waitedMs, 4000);  // WAIT(5): between four and five seconds
+    EXPECT_TRUE(script.steps.empty());
+    EXPECT_NE(screenText().find("Thanks For Playing Mosscard"), std::string::npos) << screenText();
+    EXPECT_EQ(screenText().find("Error in Module"), std::string::npos) << screenText();
+    EXPECT_NE(screenText().find("Returning to MOSSCARD SAMPLE BBS."), std::string::npos) << screenText();
+    EXPECT_GE(screen().bells, 1u);
+    EXPECT_EQ(mainState.pageSchedule[1], "ON");
+    EXPECT_EQ(mainState.pageSchedule[2], "") << "an hour the file lacks: no paging";
 }
 
 TEST_F(MainSequence, MissingConfigurationEndsWithItsMessage) {

@@ -1,5 +1,130 @@
+// Sysop chat: what either side types goes to both screens, the sysop's in green and the
+// caller's in white, with a word wrap at column 76; the time is given back to the caller.
 #include "doorkit/kit.h"
+#include "driver/console.h"
+#include "driver/idle.h"
+#include "driver/keyboard_video.h"
+#include "driver/serial.h"
+
+namespace {
+constexpr int16_t kWrapWidth = 76;
+// How long the rest of a terminal's key sequence may take to follow its ESC.
+constexpr int kSequenceMs = 100;
+constexpr int kLongestSequence = 16;
+
+bool endsChat(int16_t k) { return k == 27 || k == 24; }
+bool isChatText(int16_t k) { return (k >= 32 && k <= 255) || k == 8 || k == 13; }
+
+// The caller's next byte, waiting briefly for it when none is there yet; -1 when none came.
+int16_t followingByte() {
+    if (COMEMPTY() != 0 && !waitForInput(WaitFor::callerBytes, kSequenceMs)) return -1;
+    return COMRECV();
+}
+
+// The caller's next key in chat. The cursor and function keys of a terminal arrive as ESC [ ...
+// or ESC O x and are dropped whole (0), so that an arrow key neither ends the chat nor prints
+// its tail; ESC before another key (Alt and a key) gives that key. An ESC that nothing follows
+// at once is the caller's Esc.
+int16_t callerChatKey() {
+    const int16_t c = COMRECV();
+    if (c != 27) return c;
+    int16_t next = followingByte();
+    if (next < 0) return 27;
+    if (next == 'O') {
+        followingByte();
+        return 0;
+    }
+    if (next != '[') return next;
+    for (int i = 0; i < kLongestSequence; ++i) {
+        next = followingByte();
+        if (next < 0 || (next >= 0x40 && next <= 0x7E)) break;  // the final byte, or a cut sequence
+    }
+    return 0;
+}
+
+void resetWord() { kit.chatWord.assign(kChatWordSize, ' '); }
+
+// Stores c at 1-based position pos of the word buffer, when the buffer reaches that far.
+void putWord(int16_t pos, int16_t c) {
+    if (pos >= 1 && static_cast<size_t>(pos) <= kit.chatWord.size()) kit.chatWord[pos - 1] = static_cast<char>(c);
+}
+}  // namespace
 
 void DOCHAT() {
-    // Sysop chat comes with its own module; F10 does nothing more than end the poll until then.
+    const int16_t savedMore = kit.moreEnabled;
+    resetWord();
+    kit.chatActive = 1;
+    kit.chatColumn = 0;
+    kit.chatWordPos = 0;
+    kit.moreEnabled = 0;
+    TIMCRED(1);
+    ANSIOUT(colour::cyan);
+    SAYLINE(kit.crlf + kit.crlf + "Hi, This is " + caller.sysopName + kit.crlf, 1, 1);
+    for (int16_t k = 0; !endsChat(k);) {
+        CLOCKTICK();
+        if (KEYPEEK() != 0) {
+            ANSIOUT(colour::green);
+            while (KEYPEEK() != 0 && !endsChat(k = LOCALKEY()))
+                if (isChatText(k)) CHATCHAR(k);
+            if (endsChat(k)) break;
+        }
+        if (kit.localMode == 0 && COMEMPTY() == 0) {
+            ANSIOUT(colour::white);
+            while (COMEMPTY() == 0 && !endsChat(k = callerChatKey()))
+                if (isChatText(k)) CHATCHAR(k);
+            if (endsChat(k)) break;
+        }
+        waitForInput(WaitFor::either);
+    }
+    kit.chatActive = 0;
+    kit.lastActivity = steadySeconds();
+    TIMCRED(0);
+    ANSIOUT(colour::yellow);
+    kit.moreEnabled = savedMore;
+    kit.chatWord.clear();
+}
+
+void CHATCHAR(int16_t c) {
+    int16_t& col = kit.chatColumn;
+    int16_t& pos = kit.chatWordPos;
+    if (kit.chatWord.size() != kChatWordSize) resetWord();
+    const bool backspace = c == 8 || c == 127;
+    if (c == ' ') {
+        resetWord();
+        pos = 1;
+        if (col >= kWrapWidth) {  // a space at the end of the line ends the line
+            pos = 0;
+            c = 13;
+            col = 0;
+        }
+    } else if (pos != 0 && !backspace) {
+        putWord(pos, c);
+        ++pos;
+    }
+    if (backspace && kit.chatActive == 1) {
+        // At the start of a line there is nothing to take back: nothing is written or counted.
+        if (col > 0) {
+            ERASEBACK(1);
+            --col;
+            if (pos > 0) --pos;
+        }
+    } else {
+        if (col >= kWrapWidth) {
+            if (pos == 0) {  // a word no longer collected: it starts again with this character
+                putWord(1, c);
+                pos = 2;
+            }
+            WRAPWORD();
+        } else {
+            const char ch = static_cast<char>(c);
+            CONWRITE(std::string_view(&ch, 1));
+        }
+        ++col;
+    }
+    if (c == 13) {
+        CONWRITE("\n");
+        col = 0;
+        pos = 0;
+        MORECHECK();
+    }
 }

@@ -75,7 +75,8 @@ void MORECHECK() {
     kit.lineCount = 0;
     if (caller.pageLength == 0) kit.nonStop = 1;
     if (kit.nonStop != 0) {
-        if (ANYPEEK() != 0) {
+        // In chat every key typed belongs to the chat: none is taken here to look for a stop key.
+        if (kit.chatActive == 0 && ANYPEEK() != 0) {
             int16_t k = -1;
             if (KEYPEEK() != 0) k = KEYREAD();
             if (callIsRemote() && COMEMPTY() == 0) k = COMRECV();
@@ -129,6 +130,10 @@ int16_t GETKEY() {
         if (kit.chatActive == 0) c = static_cast<int16_t>(host::asciiUpper(c));
         return c;
     }
+    return LOCALKEY();
+}
+
+int16_t LOCALKEY() {
     if (KEYPEEK() == 0) return 0;
     const int16_t k = KEYREAD();
     using bioskey::readCode;

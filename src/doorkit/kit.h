@@ -21,6 +21,9 @@ void SAYLINE(std::string_view text, int16_t beep, int16_t newline);
 void NEWLINES(int16_t count);
 void MORECHECK();
 int16_t GETKEY();
+// The local keyboard's half of GETKEY: takes the waiting key, acts on the sysop's keys, and
+// gives the same results. Chat reads the sysop's side through it.
+int16_t LOCALKEY();
 void DOSSHELL();
 void IDLECHECK();
 void GETLINE(std::string& field);
@@ -44,8 +47,13 @@ void CLOCKTICK();
 void STATUS(int16_t mode);
 [[noreturn]] void CARRIER();
 
-// DOCHAT: sysop chat.
+// SYSPAGE: the caller pages the sysop.
+void SYSPAGE();
+
+// DOCHAT, WRAPWORD: sysop chat.
 void DOCHAT();
+void CHATCHAR(int16_t c);
+void WRAPWORD();
 
 // SHOWFILE: a text or screen file to both sides with page prompts (name + "G" first for an
 // ANSI caller). 1 when no such file can be opened (nothing is shown), else 0.

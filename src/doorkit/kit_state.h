@@ -1,5 +1,6 @@
 // The kit's call state: one instance for the whole run, shared by the kit's modules.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,9 @@ struct KitState {
 };
 
 extern KitState kit;
+
+// The chat's word buffer holds this many characters.
+inline constexpr size_t kChatWordSize = 90;
 
 // The kit's fixed colours.
 namespace colour {

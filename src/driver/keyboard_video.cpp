@@ -43,6 +43,8 @@ void VIDWRITE(std::string_view text) {
     ++s.version;
 }
 
+void LOCALBELL() { machine.screen.write("\a"); }
+
 void VIDFILL(int top, int bottom, uint8_t attr) { machine.screen.clearRows(top, bottom, attr); }
 
 uint16_t KEYPEEK() {

@@ -11,5 +11,6 @@ void CURSET(uint16_t position);
 void CURSHOW(int16_t flag);
 void VIDWRITE(std::string_view text);  // glyphs from the cursor rightwards, attributes kept
 void VIDFILL(int top, int bottom, uint8_t attr);  // blank rows in one attribute (status lines)
+void LOCALBELL();     // the PC speaker's beep: the sysop's terminal bell
 int16_t KEYREAD();   // character code, or 256 + scan code; waits for a key
 uint16_t KEYPEEK();  // scan code x 256 + character code of the waiting key, 0 when none

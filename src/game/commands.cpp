@@ -38,7 +38,7 @@ void PageSysop() {
     if (allowed) {
         CONGOTOWRITE(5, 2, "\x1b[0;1;33m\x1b[41m" + caller.userName + "\x1b[0;1;37m\x1b[41m would like to chat !");
         NEWLINES(3);
-        // The page itself (tones, time-out, chat) comes with the sysop page module.
+        SYSPAGE();
     } else {
         CONGOTOWRITE(5, 2, "\x1b[0;1;37m\x1b[41mSorry \x1b[0;1;33m\x1b[41m" + host::asciiUpper(caller.sysopName) +
                                "\x1b[0;1;37m\x1b[41m Isn't Available For Chatting.");

@@ -24,22 +24,13 @@ MainState mainState;
 
 namespace {
 
-void LoadPageSchedule() {
-    if (ACCESS("page.ctl") != 0) {
-        host::machine.screen.write("\a");  // the bell, on the local console only
-        std::string text = "MOSSCARD could not find this file ! -=> PAGE.CTL <=-";
-        CENTERPAD(text);
-        CLEARSCR();
-        CONGOTOWRITE(11, 1, std::string("\x1b[0;1;37m") + text);
-        WAIT(3);
-        return;
-    }
-    DoorLines lines;
-    if (!loadDoorLines("page.ctl", lines)) fail(failure::pathAccess);
-    for (std::string& entry : mainState.pageSchedule) {
-        entry = lines.next();  // fewer than 24 lines: reading past the end, failure 62
-        entry = host::trimTrailing(entry);
-    }
+// A schedule the sysop must hear about: the local bell, the text centred on row 11, 3 seconds.
+void ScheduleNotice(std::string text) {
+    LOCALBELL();
+    CENTERPAD(text);
+    CLEARSCR();
+    CONGOTOWRITE(11, 1, std::string("\x1b[0;1;37m") + text);
+    WAIT(3);
 }
 
 void DataFileTest() {
@@ -81,6 +72,25 @@ void resetGameRecords() {
 }
 
 }  // namespace
+
+void LoadPageSchedule() {
+    for (std::string& entry : mainState.pageSchedule) entry.clear();
+    if (ACCESS("page.ctl") != 0) {
+        ScheduleNotice("MOSSCARD could not find this file ! -=> PAGE.CTL <=-");
+        return;
+    }
+    DoorLines lines;
+    if (!loadDoorLines("page.ctl", lines)) fail(failure::pathAccess);
+    int hours = 0;
+    for (std::string& entry : mainState.pageSchedule) {
+        if (lines.atEnd()) break;  // a short file: the hours it lacks stay empty, paging off
+        entry = lines.next();
+        entry = host::trimTrailing(entry);
+        ++hours;
+    }
+    if (hours < 24)
+        ScheduleNotice("PAGE.CTL has " + std::to_string(hours) + " of 24 lines: no paging in the hours it lacks");
+}
 
 void ErrorTrap(int number) {
     try {

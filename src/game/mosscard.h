@@ -25,5 +25,9 @@ void resetAllRecords();
 // Runs the door to its end and gives the exit code (always 0).
 int RunDoor(const ProgramOptions& options);
 
+// Reads "page.ctl" into the schedule, one line per hour from midnight; an hour the file lacks
+// (none at all when it is missing) allows no paging, and the sysop is told so on the local screen.
+void LoadPageSchedule();
+
 // The error trap: shows the failure's number, waits, closes the port. Never throws.
 void ErrorTrap(int number);

@@ -1,0 +1,304 @@
+// The caller pages the sysop; the two chat. Both sides are scripted against the fake clock: what
+// each side types is laid out on a timeline and arrives while the door waits, as it would.
+#include <functional>
+#include <map>
+
+#include "door_fixture.h"
+
+namespace {
+
+// The fake clock with things that happen at given moments (milliseconds of the steady clock).
+// A wait that reaches the next moment ends there, as a poll ends when input arrives.
+struct Timeline final : host::Clock {
+    host::FakeClock& fake;
+    std::multimap<int64_t, std::function<void()>> events;
+
+    explicit Timeline(host::FakeClock& clock) : fake(clock) {}
+    host::LocalTime now() override { return fake.now(); }
+    int64_t steadyMs() override { return fake.steadyMs(); }
+    int pollLine(std::span<pollfd> set, int ms) override { return fake.pollLine(set, ms); }
+    bool waitFds(std::span<const int> fds, int ms) override {
+        if (events.empty() || events.begin()->first > fake.steady + ms) return fake.waitFds(fds, ms);
+        const auto next = events.begin();
+        fake.waitFds(fds, static_cast<int>(std::max<int64_t>(0, next->first - fake.steady)));
+        const auto act = next->second;
+        events.erase(next);
+        act();
+        return true;
+    }
+};
+
+const std::string kGreen = "\x1b[0;1;32m", kYellow = "\x1b[0;1;33m", kWhite = "\x1b[0;1;37m",
+                  kCyan = "\x1b[0;1;36m";
+const std::string kPageOpening = "\r\n" + kGreen + "\r\n\r\nPage Ends In 30 Seconds.  [CTRL K] To Abort\r\n" +
+                                 kYellow + "Paging Sysop .";
+
+std::string dots(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += ".\a";
+    return s;
+}
+
+class PageChat : public DoorTest {
+protected:
+    Timeline timeline{clock};
+
+    void SetUp() override {
+        DoorTest::SetUp();
+        host::machine.clock = &timeline;
+        connectCaller();
+        caller.ansiMode = 1;
+        caller.sysopName = "THE SYSOP";
+        caller.pageLength = 24;
+    }
+    void at(int64_t ms, std::function<void()> act) { timeline.events.emplace(ms, std::move(act)); }
+    void callerTypesAt(int64_t ms, std::string bytes) {
+        at(ms, [this, bytes] { line.feed(bytes); });
+    }
+    void sysopTypesAt(int64_t ms, std::initializer_list<uint16_t> words) {
+        std::vector<uint16_t> w(words);
+        at(ms, [this, w] {
+            for (uint16_t k : w) typeKey(k);
+        });
+    }
+    int64_t now() { return clock.steady; }
+};
+
+// Types a key for the prompt after the page, once the prompt is on the screen.
+struct AnswersThePrompt final : host::SysopConsole {
+    void pump() override {
+        if (!typed && seesPrompt()) {
+            keys.push(bioskey::space);
+            typed = true;
+        }
+    }
+    bool seesPrompt() const {
+        for (int r = 0; r < 23; ++r)
+            if (host::machine.screen.rowText(r).find("Press [Any Key]") != std::string::npos) return true;
+        return false;
+    }
+    bool typed = false;
+};
+
+}  // namespace
+
+TEST_F(PageChat, APageNobodyAnswersRunsThirtyPassesAsleepThenSaysSo) {
+    const struct { int16_t pageBell, expert; int64_t ms; } cases[] = {
+        {0, 0, 30000}, {0, 1, 30000}, {1, 0, 15 * 1000 + 15 * 1648}, {1, 1, 15 * 1000 + 15 * 1648},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pageBell " << c.pageBell << ", expert " << c.expert);
+        screen().reset();
+        line.sent.clear();
+        port.out.clear();
+        caller.pageBell = c.pageBell;
+        caller.expertMode = c.expert;
+        AnswersThePrompt sysop;
+        host::machine.console = &sysop;
+        const int64_t start = now();
+        const int waits = clock.waits;
+        callerTypesAt(start + 1500, "hurry up");  // typing does not hurry the page
+        SYSPAGE();
+        EXPECT_EQ(now() - start, c.ms);
+        EXPECT_LE(clock.waits - waits, 40) << "the passes sleep; they do not poll";
+        EXPECT_EQ(screen().bells, c.pageBell == 1 ? 15u : 0u) << "one bell for each tone";
+        std::string expect = kPageOpening + dots(30) + "\r\n\r\n" + kGreen + "THE SYSOP is not in at the moment.\r\n" +
+                             kYellow + "\r\n";
+        if (c.expert == 0)
+            expect += "\x1b[1;33;40mPress [\x1b[31mAny Key\x1b[33m] To Continue\x1b[0m \x1b[28D\x1b[K" + kYellow;
+        EXPECT_EQ(received(), expect);
+        EXPECT_EQ(sysop.typed, c.expert == 0);
+        // The sysop's notice and his dots are on the local screen only.
+        EXPECT_NE(screenText().find("THE SYSOP, Press [Ctrl F10] To Answer Page"), std::string::npos) << screenText();
+        EXPECT_NE(screenText().find("Paging Sysop ." + std::string(30, '.')), std::string::npos);
+        host::machine.console = &console;
+    }
+}
+
+TEST_F(PageChat, CtrlKFromEitherSideEndsThePageAtOnce) {
+    const struct { const char* who; int64_t at; int passes; } cases[] = {
+        {"caller", 0, 0}, {"sysop", 0, 0}, {"caller", 2500, 3}, {"sysop", 2500, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.who << " at " << c.at);
+        line.sent.clear();
+        port.out.clear();
+        const int64_t start = now();
+        const bool byCaller = std::string(c.who) == "caller";
+        if (c.at == 0) {  // waiting before the page starts
+            if (byCaller) line.feed("\x0b"); else typeKey(charKey('\x0b'));
+        } else if (byCaller) {
+            callerTypesAt(start + c.at, "\x0b");
+        } else {
+            sysopTypesAt(start + c.at, {charKey('\x0b')});
+        }
+        SYSPAGE();
+        EXPECT_EQ(now() - start, c.at) << "the pass's sleep ends when the key comes";
+        EXPECT_EQ(received(), kPageOpening + dots(c.passes) + "\r\n\r\n");
+    }
+}
+
+TEST_F(PageChat, TheSysopAnswersWithCtrlF10AndEitherSideEndsTheChat) {
+    struct Case {
+        const char* name;
+        bool fromF10;    // the sysop starts the chat with F10 at a key wait instead
+        bool callerEnds;
+        char endKey;
+    };
+    const Case cases[] = {
+        {"sysop's Esc", false, false, 27},  {"caller's Esc", false, true, 27},
+        {"sysop's Ctrl-X", false, false, 24}, {"caller's Ctrl-X", false, true, 24},
+        {"F10 at a key wait, caller's Esc", true, true, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.sent.clear();
+        port.out.clear();
+        kit.timeAdjust = 0;
+        const int64_t start = now();
+        sysopTypesAt(start + 3500, {c.fromF10 ? bioskey::f10 : bioskey::ctrlF10});
+        sysopTypesAt(start + 5000, {charKey('H'), charKey('i')});
+        callerTypesAt(start + 9000, "hello");
+        if (c.callerEnds) {
+            callerTypesAt(start + 40000, std::string(1, c.endKey));
+        } else {
+            sysopTypesAt(start + 40000, {c.endKey == 27 ? bioskey::esc : charKey('\x18')});
+        }
+        // Every burst from one side starts with its colour, the one that ends the chat too.
+        const std::string chat = "\r\n" + kCyan + "\r\n\r\nHi, This is THE SYSOP\r\n\r\n\a" + kGreen + "Hi" +
+                                 kWhite + "hello" + (c.callerEnds ? kWhite : kGreen) + kYellow;
+        if (c.fromF10) {
+            ANYKEY();  // a key wait anywhere
+            const std::string prompt = "\x1b[1;33;40mPress [\x1b[31mAny Key\x1b[33m] To Continue\x1b[0m ";
+            EXPECT_EQ(received(), prompt + chat.substr(2) + "\x1b[28D\x1b[K" + kYellow) << "F10 gives Enter";
+        } else {
+            SYSPAGE();
+            EXPECT_EQ(received(), kPageOpening + dots(4) + "\r\n" + chat.substr(2) + "\r\n\r\n");
+        }
+        // A lone Esc from the caller is known as one when nothing follows it for a tenth of a second.
+        EXPECT_EQ(now() - start, c.callerEnds && c.endKey == 27 ? 40100 : 40000);
+        EXPECT_EQ(kit.timeAdjust, 1) << "36.5 s of chat give a minute back";
+        EXPECT_EQ(kit.chatActive, 0);
+        EXPECT_NE(screenText().find("Hihello"), std::string::npos) << screenText();
+        EXPECT_TRUE(console.keys.empty());
+        EXPECT_EQ(COMEMPTY(), 1);
+    }
+}
+
+TEST_F(PageChat, ChatShowsWhatWasTypedAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // from the caller, in one burst
+        std::string shown;  // what reaches the caller's screen back, after the colour
+        const char* row;    // the local row the text lands on
+    };
+    const Case cases[] = {
+        {"a NUL", std::string("a\0b", 3), "ab", "ab"},
+        {"an arrow key", "a\x1b[Ab", "ab", "ab"},
+        {"a function key in SS3 form", "a\x1bOPb", "ab", "ab"},
+        {"a key with modifiers", "a\x1b[1;5Cb", "ab", "ab"},
+        {"Alt and a key", "\x1bxy", "xy", "xy"},
+        {"a line feed from a Unix terminal", "a\nb", "ab", "ab"},
+        {"Enter then more, at a page length of 0", "a\rb", "a\r\nb", "b"},
+        {"DEL takes back", "ab\x7f" "c", "ab\b \bc", "ac"},
+    };
+    caller.pageLength = 0;  // every line break is a page boundary
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen().reset();
+        line.sent.clear();
+        port.out.clear();
+        callerTypesAt(now() + 1000, c.bytes);
+        sysopTypesAt(now() + 2000, {bioskey::esc});
+        DOCHAT();
+        const std::string got = received();
+        const size_t from = got.find(kWhite);
+        ASSERT_NE(from, std::string::npos) << got;
+        EXPECT_EQ(got.substr(from + kWhite.size()), c.shown + kGreen + kYellow);  // the sysop's Esc
+        EXPECT_NE(screenText().find(std::string(c.row) + ' '), std::string::npos) << screenText();
+    }
+}
+
+TEST_F(PageChat, AnEscapeSequenceCutBetweenTwoReadsIsStillOneKey) {
+    callerTypesAt(1000, "a\x1b");
+    callerTypesAt(1030, "[Bb");
+    callerTypesAt(3000, "\x1b");  // a lone Esc: the chat ends
+    DOCHAT();
+    const std::string got = received();
+    EXPECT_EQ(got.substr(got.find(kWhite)), kWhite + "ab" + kWhite + kYellow);
+    EXPECT_EQ(now(), 3100) << "the lone Esc waited a tenth of a second for a sequence";
+}
+
+TEST_F(PageChat, AUtf8CallerChatsInCodePage437Glyphs) {
+    port.utf8 = true;
+    callerTypesAt(1000, "caf\u00e9 \u20ac!");  // the euro sign has no glyph in code page 437
+    sysopTypesAt(2000, {bioskey::esc});
+    DOCHAT();
+    EXPECT_NE(screenText().find("caf\x82 !"), std::string::npos) << screenText();
+    EXPECT_NE(line.sent.find(kWhite + "caf\u00e9 !"), std::string::npos) << line.sent;
+}
+
+TEST_F(PageChat, WordWrapAtColumn76) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string sent;  // to the caller
+        std::vector<std::string> rows;  // the local rows from row 1, right-trimmed
+        int16_t column;
+    };
+    const std::string x72(72, 'x'), x76(76, 'x'), z70(70, 'z'), z69(69, 'z');
+    const std::string erase4 = "\b \b\b \b\b \b\b \b";
+    const Case cases[] = {
+        {"a word moves to the next line", x72 + " hello", x72 + " hel" + erase4 + "\r\nhello", {x72, "hello"}, 6},
+        {"a space at column 76 ends the line", x76 + " y", x76 + "\r\ny", {x76, "y"}, 1},
+        {"a word still typed after a wrap starts again with the character that overflows",
+         x72 + " hello" + z70 + "q", x72 + " hel" + erase4 + "\r\nhello" + z70 + "\b \b\r\nq",
+         {x72, "hello" + z69, "q"}, 2},
+        {"Enter", "ab\rc", "ab\r\nc", {"ab", "c"}, 1},
+        {"backspace", "ab\bc", "ab\b \bc", {"ac"}, 2},
+        {"backspace at column 0 does nothing", "\b\x7f" "a", "a", {"a"}, 1},
+    };
+    kit.chatActive = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen().reset();
+        line.sent.clear();
+        port.out.clear();
+        kit.chatColumn = 0;
+        kit.chatWordPos = 0;
+        kit.chatWord.assign(kChatWordSize, ' ');
+        for (char ch : c.typed) CHATCHAR(static_cast<uint8_t>(ch));
+        EXPECT_EQ(received(), c.sent);
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            std::string shown = row(static_cast<int>(r) + 1);
+            shown.erase(shown.find_last_not_of(' ') + 1);
+            EXPECT_EQ(shown, c.rows[r]) << "row " << r + 1;
+        }
+        EXPECT_EQ(kit.chatColumn, c.column);
+    }
+}
+
+TEST_F(PageChat, ACallerWhoHangsUpEndsTheDoorAtOnce) {
+    for (const bool inChat : {false, true}) {
+        SCOPED_TRACE(inChat ? "in chat" : "during the page");
+        connectCaller();
+        line.up = true;
+        const int64_t start = now();
+        if (inChat) sysopTypesAt(start + 1500, {bioskey::ctrlF10});
+        at(start + 5200, [this] { line.up = false; });
+        EXPECT_THROW(SYSPAGE(), DoorExit);
+        EXPECT_LT(now() - start - 5200, 2000);
+        EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos);
+        EXPECT_TRUE(line.closed);
+        line.closed = false;
+        kit.chatActive = 0;
+    }
+}
+
+TEST_F(PageChat, AnIdleChatWakesOnlyForTheStatusClock) {
+    sysopTypesAt(600000, {bioskey::esc});
+    const int waits = clock.waits;
+    DOCHAT();
+    EXPECT_LE(clock.waits - waits, 610) << "about one wake-up a second";
+    EXPECT_EQ(kit.timeAdjust, 10);
+}
