@@ -187,7 +187,9 @@ struct CursesConsole final : SysopConsole {
         wint_t ch = 0;
         int got;
         bool any = false;
-        while ((got = wget_wch(stdscr, &ch)) != ERR) {
+        // A full type-ahead buffer leaves the rest in the terminal until there is room: a paste
+        // into chat arrives whole instead of losing what does not fit.
+        while (keys.words.size() < KeyQueue::kCapacity && (got = wget_wch(stdscr, &ch)) != ERR) {
             any = true;
             const bool keyCode = got == KEY_CODE_YES;
             if (keyCode && ch == KEY_RESIZE) {

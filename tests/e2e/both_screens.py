@@ -49,15 +49,18 @@ def node(door, ddir, port):
 
 
 class Pane:
-    def __init__(self, door, data):
+    """The sysop's terminal: tmux, 80x25, running one node. `term` names the terminal to the door
+    (tmux's own entry knows its modified function keys, such as Ctrl-F10)."""
+
+    def __init__(self, door, data, term=None):
         self.sock = "mosscard-both-%d" % os.getpid()
         self.ddir = door_dir(data)
         probe = socket.socket()
         probe.bind(("127.0.0.1", 0))
         self.port = probe.getsockname()[1]
         probe.close()
-        cmd = "LANG=C.UTF-8 /usr/bin/python3 %s node %s %s %d; sleep 5" % (
-            os.path.abspath(__file__), door, self.ddir, self.port)
+        cmd = "%sLANG=C.UTF-8 /usr/bin/python3 %s node %s %s %d; echo EXIT=$?; sleep 5" % (
+            "TERM=%s " % term if term else "", os.path.abspath(__file__), door, self.ddir, self.port)
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", cmd)
 
     def tmux(self, *args):
@@ -68,7 +71,10 @@ class Pane:
         return self.tmux("capture-pane", "-p").split("\n")[:25]
 
     def close(self):
+        path = self.tmux("display-message", "-p", "#{socket_path}").strip()
         self.tmux("kill-server")
+        if path:
+            subprocess.run(["rm", "-f", path])  # the server leaves its socket file behind
         subprocess.run(["rm", "-rf", self.ddir])
 
 
