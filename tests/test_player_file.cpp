@@ -1,4 +1,5 @@
 // The player file: record layout, look-up, recording games, torn files.
+#include <cstdio>
 #include <cstring>
 
 #include "player_fixture.h"
@@ -138,6 +139,23 @@ TEST_F(PlayerFileTest, RecordGameFindsTheCallerAgainAfterOtherNodesWrote) {
     EXPECT_EQ(players.playerRecNo, 3);
     EXPECT_EQ(fileBytes("player.dat").size(), 3 * 74u);
     EXPECT_EQ(fileBytes("player.dat").substr(2 * 74), recordBytes("THIRD", "3RD", kToday, 75));
+}
+
+TEST_F(PlayerFileTest, ANodeWaitingOnAFileThatWasReplacedWritesIntoTheNewOne) {
+    // The sysop's tool renames a whole new file over player.dat while a node, already holding
+    // the old one open, waits for the lock: its record must land in the file everyone reads.
+    writeFile("player.dat", recordBytes("OLD", "OLD", kToday, 1));
+    PlayerFile pf;
+    openPlayerFile(pf);
+    writeFile("player.new", recordBytes("NEW", "NEW", kToday, 2));
+    ASSERT_EQ(std::rename((dir + "/player.new").c_str(), (dir + "/player.dat").c_str()), 0);
+    lockPlayerFile(pf, true);
+    PlayerRecord found;
+    EXPECT_EQ(findPlayerRecord(pf, "NEW", found), 1);
+    writePlayerRecord(pf, 2, decodePlayerRecord(recordBytes("NODE", "NODE", kToday, 3).data()));
+    closePlayerFile(pf);
+    EXPECT_EQ(fileBytes("player.dat"),
+              recordBytes("NEW", "NEW", kToday, 2) + recordBytes("NODE", "NODE", kToday, 3));
 }
 
 TEST_F(PlayerFileTest, TornFileIsReadAndNeverWrittenOffTheRecordGrid) {

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
+
 struct AdminContext {
     std::string doorDir = ".";  // -d DIR, else the current directory
+    std::string startDir;       // where the program was started: relative paths given to a command start there
     FILE* out = stdout;
     FILE* err = stderr;
+    host::Clock* clock = nullptr;  // today's date (visits, dated copies, bulletins)
 };
 
 using AdminCommand = int (*)(AdminContext& ctx, const std::vector<std::string>& args);
@@ -19,8 +23,25 @@ struct AdminEntry {
     AdminCommand run;
 };
 
-// The commands, each in its own admin_*.cpp.
-int adminScreens(AdminContext& ctx, const std::vector<std::string>& args);
-
 // The commands, in the order help lists them (admin_main.cpp).
 extern const AdminEntry kAdminCommands[];
+
+// Exit statuses every command keeps to.
+namespace adminexit {
+inline constexpr int ok = 0;
+inline constexpr int found = 1;     // check found something; a player or file is not there; a change refused
+inline constexpr int usage = 2;     // the command line cannot be understood
+inline constexpr int failed = 3;    // a file could not be read or written
+}  // namespace adminexit
+
+// The commands, each in its own admin_*.cpp (list to reset: admin_players.cpp).
+int adminScreens(AdminContext& ctx, const std::vector<std::string>& args);
+int adminList(AdminContext& ctx, const std::vector<std::string>& args);
+int adminShow(AdminContext& ctx, const std::vector<std::string>& args);
+int adminRename(AdminContext& ctx, const std::vector<std::string>& args);
+int adminDelete(AdminContext& ctx, const std::vector<std::string>& args);
+int adminReset(AdminContext& ctx, const std::vector<std::string>& args);
+int adminCheck(AdminContext& ctx, const std::vector<std::string>& args);
+int adminBulletin(AdminContext& ctx, const std::vector<std::string>& args);
+int adminVisits(AdminContext& ctx, const std::vector<std::string>& args);
+int adminInit(AdminContext& ctx, const std::vector<std::string>& args);

@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "admin/admin.h"
+#include "host/clock.h"
+#include "host/door_files.h"
 
 namespace {
 int help(AdminContext& ctx, const std::vector<std::string>&) {
@@ -14,12 +16,25 @@ int help(AdminContext& ctx, const std::vector<std::string>&) {
 // One line per command; each command's file declares its function here.
 const AdminEntry kAdminCommands[] = {
     {"help", "help                       this list", help},
+    {"list", "list [--json]              the players, best total first", adminList},
+    {"show", "show NAME                  one player's record", adminShow},
+    {"rename", "rename OLD NEW             give a player another name", adminRename},
+    {"delete", "delete NAME                remove a player", adminDelete},
+    {"reset", "reset [--empty]            a new season (a dated copy is kept)", adminReset},
+    {"check", "check [--repair]           damage in player.dat (and mending it)", adminCheck},
+    {"bulletin", "bulletin [--top N] [--ascii | --ansi] [-o FILE]\n                             a score bulletin for the BBS to show",
+     adminBulletin},
+    {"visits", "visits                     today's log-ons, per caller", adminVisits},
+    {"init", "init DIR                   lay out a new door directory", adminInit},
     {"screens", "screens pack|list|unpack   the screen library (pack FOLDER, unpack FOLDER)", adminScreens},
     {nullptr, nullptr, nullptr},
 };
 
 int main(int argc, char** argv) {
     AdminContext ctx;
+    host::SystemClock clock;
+    ctx.clock = &clock;
+    ctx.startDir = host::currentDirectory();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "-d") {
         ctx.doorDir = args[1];

@@ -28,7 +28,7 @@ int failureFromErrno(int err) {
     }
 }
 
-void failErrno(int err) { fail(failureFromErrno(err)); }
+void failErrno(int err) { throw DoorFailure(failureFromErrno(err), err); }
 
 int failureFromCurrentException() {
     try {

@@ -8,7 +8,8 @@ struct DoorExit {};
 // A run-time failure for the error trap, with the number it shows.
 struct DoorFailure : std::exception {
     int number;
-    explicit DoorFailure(int n) : number(n) {}
+    int osError = 0;  // the system's errno behind it, when there is one
+    explicit DoorFailure(int n, int err = 0) : number(n), osError(err) {}
     const char* what() const noexcept override { return "door failure"; }
 };
 

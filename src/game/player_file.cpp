@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "doorkit/failure.h"
@@ -51,14 +52,28 @@ bool isEmptyRecord(const PlayerRecord& record) {
     return std::all_of(std::begin(record.name), std::end(record.name), [](char c) { return c == 0; });
 }
 
+int32_t addToTotal(int32_t total, int32_t points) {
+    const int64_t sum = static_cast<int64_t>(total) + points;
+    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
+}
+
 void openPlayerFile(PlayerFile& pf) {
-    const std::string path = host::resolvePath(kPlayerFileName);
-    pf.file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    pf.path = host::resolvePath(kPlayerFileName);
+    pf.openFlags = O_RDWR | O_CREAT | O_CLOEXEC;
+    pf.file.fd = open(pf.path.c_str(), pf.openFlags, 0666);
     if (pf.file.fd < 0) failErrno(errno);
 }
 
 void lockPlayerFile(PlayerFile& pf, bool exclusive) {
-    if (const int err = host::lockWholeFile(pf.file.fd, exclusive)) failErrno(err);
+    for (;;) {
+        if (const int err = host::lockWholeFile(pf.file.fd, exclusive)) failErrno(err);
+        if (pf.path.empty() || host::stillNamed(pf.file.fd, pf.path.c_str())) return;
+        if (const int err = pf.file.close()) failErrno(err);
+        pf.file.fd = open(pf.path.c_str(), pf.openFlags, 0666);
+        if (pf.file.fd < 0) failErrno(errno);
+    }
 }
 
 void unlockPlayerFile(PlayerFile& pf) {

@@ -28,14 +28,21 @@ PlayerRecord decodePlayerRecord(const char* bytes);             // 74 bytes in
 std::string spaceFilled(std::string_view text, size_t width);
 // True when all 30 name bytes are zero: a record that was never written.
 bool isEmptyRecord(const PlayerRecord& record);
+// total + points; a total at the edge of 32 bits stays there instead of wrapping around.
+int32_t addToTotal(int32_t total, int32_t points);
 
 // The open file. Record numbers are 32-bit: the file may hold far more than 32,767 players.
 struct PlayerFile {
     host::OpenFile file;
+    std::string path;   // as opened, and the way it is opened again
+    int openFlags = 0;
 };
 
 // Opens "player.dat" in the door's directory, creating it empty when missing.
 void openPlayerFile(PlayerFile& pf);
+// Waits for the lock. The sysop's tools rewrite the whole file by renaming a new one over it
+// while they hold the lock; whoever was waiting on the old file then opens the new one and
+// waits again, so no record is ever written into a file that has been replaced.
 void lockPlayerFile(PlayerFile& pf, bool exclusive);
 void unlockPlayerFile(PlayerFile& pf);
 void closePlayerFile(PlayerFile& pf);

@@ -1,6 +1,5 @@
 #include "game/players.h"
 
-#include <limits>
 
 #include "doorkit/kit.h"
 #include "driver/console.h"
@@ -72,13 +71,6 @@ void RefuseOverLimit() {
     LEAVE();
 }
 
-int32_t addScore(int32_t total, int32_t points) {
-    // A total at the edge of 32 bits stays there instead of wrapping to a negative number.
-    const int64_t sum = static_cast<int64_t>(total) + points;
-    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(sum);
-}
 }  // namespace
 
 bool LookUpPlayer() {
@@ -130,7 +122,7 @@ void RecordGame(int32_t gameScore) {
     name.copy(r.name, 30);
     spaceFilled(players.playerAlias, 30).copy(r.alias, 30);
     dateText(host::machine.clock->now()).copy(r.lastPlayed, 10);
-    r.totalScore = addScore(r.totalScore, gameScore);
+    r.totalScore = addToTotal(r.totalScore, gameScore);
     writePlayerRecord(pf, recNo, r);
     players.playerRecNo = recNo;
     closePlayerFile(pf);

@@ -72,6 +72,12 @@ int writeAt(int fd, const void* buf, size_t len, off_t offset) {
     }
 }
 
+bool stillNamed(int fd, const char* path) {
+    struct stat open{}, named{};
+    if (fstat(fd, &open) != 0 || stat(path, &named) != 0) return true;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 off_t fileSize(int fd) {
     struct stat st{};
     if (fstat(fd, &st) != 0) return -1;

@@ -34,5 +34,8 @@ ssize_t readAt(int fd, void* buf, size_t len, off_t offset);
 int writeAt(int fd, const void* buf, size_t len, off_t offset);
 // The file's size in bytes, or -1 with errno set.
 off_t fileSize(int fd);
+// False when `path` now names another file than the open descriptor (a new file was renamed
+// over it); true when it is the same file, or when path cannot be looked at.
+bool stillNamed(int fd, const char* path);
 
 }  // namespace host

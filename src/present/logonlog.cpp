@@ -89,11 +89,20 @@ std::string logonLine(const host::LocalTime& t, std::string_view userName) {
     return line;
 }
 
+bool parseLogonLine(std::string_view line, LogonEntry& entry) {
+    const size_t nameAt = kDateLength + 1, tail = kLoggedOn.size() + kTimeLength;
+    if (line.size() < nameAt + tail || line[kDateLength] != ' ' ||
+        line.substr(line.size() - tail, kLoggedOn.size()) != kLoggedOn)
+        return false;
+    entry.date = line.substr(0, kDateLength);
+    entry.name = line.substr(nameAt, line.size() - nameAt - tail);
+    entry.time = line.substr(line.size() - kTimeLength);
+    return true;
+}
+
 bool isLogonLineOf(std::string_view line, std::string_view userName) {
-    const size_t nameAt = kDateLength + 1;
-    return line.size() == nameAt + userName.size() + kLoggedOn.size() + kTimeLength &&
-           line[kDateLength] == ' ' && line.substr(nameAt, userName.size()) == userName &&
-           line.substr(nameAt + userName.size(), kLoggedOn.size()) == kLoggedOn;
+    LogonEntry entry;
+    return parseLogonLine(line, entry) && entry.name == userName;
 }
 
 void LOGONLOG(const std::string& fileName, const std::string& userName, int16_t& count) {

@@ -12,6 +12,12 @@ std::string dateText(const host::LocalTime& t);
 std::string timeText(const host::LocalTime& t);
 // "MM-DD-YYYY NAME Logged On  at HH:MM:SS" (no line break).
 std::string logonLine(const host::LocalTime& t, std::string_view userName);
+// The parts of a log-on line (without its line break); false for any other line. The name is
+// everything between the date's blank and " Logged On  at ", whatever it holds.
+struct LogonEntry {
+    std::string_view date, name, time;
+};
+bool parseLogonLine(std::string_view line, LogonEntry& entry);
 // True when line (without its line break) is a log-on line whose name part is exactly userName.
 bool isLogonLineOf(std::string_view line, std::string_view userName);
 

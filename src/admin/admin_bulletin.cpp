@@ -1,0 +1,112 @@
+// bulletin [--top N] [--ascii | --ansi] [-o FILE]: the best players as a text file that a BBS
+// shows before or after the door. ANSI colour in code page 437, or plain ASCII; lines end in
+// CR LF, and no line is wider than 79 columns, so no terminal wraps one.
+#include <charconv>
+
+#include "admin/admin.h"
+#include "admin/admin_check.h"
+#include "admin/admin_store.h"
+#include "admin/admin_text.h"
+#include "present/logonlog.h"
+
+namespace {
+constexpr int kInner = 70;  // the title box's inside
+
+struct Style {
+    bool ansi;
+    std::string colour(const char* sgr) const { return ansi ? std::string("\x1b[") + sgr + "m" : ""; }
+    // Box pieces: corner left/right top, left/right bottom, horizontal, vertical.
+    std::string piece(char cp437, char ascii) const { return std::string(1, ansi ? cp437 : ascii); }
+};
+
+// A name for every caller's terminal: no control byte (a terminal would act on it), and only
+// ASCII when the bulletin is ASCII.
+std::string safeText(std::string_view bytes, bool ansi) {
+    std::string out(trimSpaces(bytes));
+    for (char& c : out) {
+        const auto b = static_cast<uint8_t>(c);
+        if (!isNameByte(b) || (!ansi && b >= 0x80)) c = '?';
+    }
+    return out;
+}
+
+std::string centred(const std::string& text, int width) {
+    const int room = width - static_cast<int>(text.size());
+    if (room <= 0) return text.substr(0, static_cast<size_t>(width));
+    return std::string(static_cast<size_t>(room / 2), ' ') + text + std::string(static_cast<size_t>(room - room / 2), ' ');
+}
+
+std::string bulletinText(const PlayerTable& table, long top, const Style& s, const std::string& today) {
+    const std::vector<RankedPlayer> ranked = rankPlayers(table);
+    const size_t shown = std::min(ranked.size(), static_cast<size_t>(top));
+    const std::string nl = "\r\n";
+    const std::string bar = s.ansi ? std::string(kInner, '\xCD') : std::string(kInner, '-');
+    std::string out = s.colour("0") + nl;
+    out += s.colour("0;1;33") + "    " + s.piece('\xC9', '+') + bar + s.piece('\xBB', '+') + nl;
+    out += "    " + s.piece('\xBA', '|') + s.colour("0;1;37") + centred("MOSSCARD SCOREBOARD", kInner) +
+           s.colour("0;1;33") + s.piece('\xBA', '|') + nl;
+    const std::string sub = shown == 0 ? "No one has played yet" : "The top " + std::to_string(shown) + " on " + today;
+    out += "    " + s.piece('\xBA', '|') + s.colour("0;36") + centred(sub, kInner) + s.colour("0;1;33") +
+           s.piece('\xBA', '|') + nl;
+    out += "    " + s.piece('\xC8', '+') + bar + s.piece('\xBC', '+') + nl + nl;
+    if (shown > 0) {
+        char line[160];
+        std::snprintf(line, sizeof line, "      %4s   %-30s   %11s   %-11s", "RANK", "PLAYER", "SCORE", "LAST PLAYED");
+        out += s.colour("0;1;36") + line + nl;
+        const std::string rule(1, s.ansi ? '\xC4' : '-');
+        auto rep = [&](int n) {
+            std::string r;
+            for (int i = 0; i < n; ++i) r += rule;
+            return r;
+        };
+        out += s.colour("0;36") + "      " + rep(4) + "   " + rep(30) + "   " + rep(11) + "   " + rep(11) + nl;
+        for (size_t i = 0; i < shown; ++i) {
+            const PlayerRecord r = table.record(ranked[i].recNo);
+            std::snprintf(line, sizeof line, "%4d", ranked[i].rank);
+            out += "      " + s.colour("0;1;33") + line + "   " + s.colour("0;1;37");
+            const std::string alias = safeText(std::string_view(r.alias, 30), s.ansi);
+            out += alias + std::string(30 - alias.size(), ' ');
+            std::snprintf(line, sizeof line, "   %11d   ", r.totalScore);
+            out += s.colour("0;1;32") + line + s.colour("0;36") + safeText(std::string_view(r.lastPlayed, 10), s.ansi) + nl;
+        }
+    }
+    return out + s.colour("0") + nl;
+}
+}  // namespace
+
+int adminBulletin(AdminContext& ctx, const std::vector<std::string>& args) {
+    return guarded(ctx, [&] {
+        long top = 10;
+        int ansi = -1;
+        std::string output;
+        for (size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a == "--ascii" || a == "--ansi") {
+                const int want = a == "--ansi";
+                if (ansi >= 0 && ansi != want) throw AdminError{adminexit::usage, "bulletin: --ascii and --ansi exclude each other"};
+                ansi = want;
+            } else if ((a == "--top" || a == "-o") && i + 1 < args.size()) {
+                const std::string& v = args[++i];
+                if (a == "-o") {
+                    output = v;
+                    continue;
+                }
+                const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), top);
+                if (ec != std::errc{} || p != v.data() + v.size() || top < 1)
+                    throw AdminError{adminexit::usage, "bulletin: --top needs a number of players from 1 up, not \"" + v + "\""};
+            } else {
+                throw AdminError{adminexit::usage, "bulletin: " + (a == "--top" || a == "-o" ? a + " needs a value" : "unknown option " + a)};
+            }
+        }
+        if (!output.empty()) output = givenPath(ctx, output);
+        enterDoorDirectory(ctx);
+        const PlayerTable table = readPlayers(ctx);
+        const std::string text = bulletinText(table, top, Style{ansi != 0}, dateText(ctx.clock->now()));
+        if (output.empty()) {
+            std::fwrite(text.data(), 1, text.size(), ctx.out);
+        } else {
+            writeWholeFile(output, output, text);
+        }
+        return warnOfProblems(ctx, table) ? adminexit::found : adminexit::ok;
+    });
+}

@@ -1,0 +1,184 @@
+#include "admin/admin_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/clock.h"
+#include "host/door_files.h"
+#include "host/shared_file.h"
+
+namespace {
+std::string reason(int err) { return std::strerror(err); }
+
+// Writes a new file beside `path` and gives it that name. `like` gives owner and mode, or
+// null for a new file (mode 0644 less the umask).
+void renameIntoPlace(const std::string& path, const std::string& shown, std::string_view bytes,
+                     const struct stat* like) {
+    std::string tmpl = path + ".new-XXXXXX";
+    host::OpenFile tmp(mkostemp(tmpl.data(), O_CLOEXEC));
+    if (tmp.fd < 0) throw AdminError{adminexit::failed, shown + ": cannot write beside it: " + reason(errno)};
+    auto fail = [&](const std::string& why) {
+        unlink(tmpl.c_str());
+        throw AdminError{adminexit::failed, shown + ": " + why + "; the old file is as it was"};
+    };
+    if (like) {
+        if ((like->st_uid != geteuid() || like->st_gid != getegid()) &&
+            fchown(tmp.fd, like->st_uid, like->st_gid) != 0)
+            fail("cannot give the new file to its owner (user " + std::to_string(like->st_uid) + ", group " +
+                 std::to_string(like->st_gid) + "): run mosscard-admin as that user");
+        if (fchmod(tmp.fd, like->st_mode & 07777) != 0) fail("cannot set its mode: " + reason(errno));
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(tmp.fd, 0644 & ~mask) != 0) fail("cannot set its mode: " + reason(errno));
+    }
+    if (const int err = host::writeAt(tmp.fd, bytes.data(), bytes.size(), 0)) fail(reason(err));
+    if (fsync(tmp.fd) != 0) fail(reason(errno));
+    if (const int err = tmp.close()) fail(reason(err));
+    if (rename(tmpl.c_str(), path.c_str()) != 0) fail(reason(errno));
+    // The new name itself must reach the disk too.
+    const size_t slash = path.rfind('/');
+    host::OpenFile dir(open(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) fsync(dir.fd);
+}
+}  // namespace
+
+std::string failureText(const DoorFailure& f) {
+    if (f.osError != 0) return reason(f.osError);
+    if (f.number == failure::badRecord) return "more records than a record number can count";
+    return "error # " + std::to_string(f.number);
+}
+
+void enterDoorDirectory(AdminContext& ctx) {
+    struct stat st{};
+    if (stat(ctx.doorDir.c_str(), &st) != 0)
+        throw AdminError{adminexit::failed, ctx.doorDir + ": " + reason(errno)};
+    if (!S_ISDIR(st.st_mode)) throw AdminError{adminexit::failed, ctx.doorDir + ": not a directory"};
+    if (!host::changeDirectory(ctx.doorDir)) throw AdminError{adminexit::failed, ctx.doorDir + ": " + reason(errno)};
+}
+
+std::string shownPath(const AdminContext& ctx, const std::string& name) {
+    if (ctx.doorDir == "." || ctx.doorDir.empty() || name.empty() || name[0] == '/') return name;
+    return ctx.doorDir + (ctx.doorDir.back() == '/' ? "" : "/") + name;
+}
+
+std::string givenPath(const AdminContext& ctx, const std::string& path) {
+    if (path.empty() || path[0] == '/' || ctx.startDir.empty()) return path;
+    return ctx.startDir + "/" + path;
+}
+
+bool openPlayers(const AdminContext& ctx, PlayerFile& pf, bool writable) {
+    pf.path = host::resolvePath(kPlayerFileName);
+    const std::string shown = shownPath(ctx, pf.path);
+    // Non-blocking only for the open itself: a FIFO in its place must not hold the program up.
+    pf.openFlags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    pf.file.fd = open(pf.path.c_str(), pf.openFlags | O_NONBLOCK);
+    if (pf.file.fd < 0) {
+        if (errno == ENOENT) return false;
+        throw AdminError{adminexit::failed, shown + ": " + reason(errno)};
+    }
+    struct stat st{};
+    if (fstat(pf.file.fd, &st) != 0) throw AdminError{adminexit::failed, shown + ": " + reason(errno)};
+    if (!S_ISREG(st.st_mode)) throw AdminError{adminexit::failed, shown + ": not a regular file"};
+    fcntl(pf.file.fd, F_SETFL, fcntl(pf.file.fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
+void loadPlayers(const AdminContext& ctx, PlayerFile& pf, PlayerTable& table) {
+    const std::string shown = shownPath(ctx, pf.path);
+    table.shown = shown;
+    table.fileSize = host::fileSize(pf.file.fd);
+    if (table.fileSize < 0) throw AdminError{adminexit::failed, shown + ": " + reason(errno)};
+    const off_t records = table.fileSize / static_cast<off_t>(kPlayerRecordSize);
+    if (records > INT32_MAX - 1)
+        throw AdminError{adminexit::failed, shown + ": " + std::to_string(table.fileSize) +
+                                                " bytes is more records than a record number can count"};
+    table.count = static_cast<int32_t>(records);
+    table.bytes.resize(static_cast<size_t>(table.count) * kPlayerRecordSize);
+    if (table.count > 0) onFile(shown, [&] { return readPlayerRecords(pf, 1, table.count, table.bytes.data()); });
+    table.torn.assign(static_cast<size_t>(table.fileSize % static_cast<off_t>(kPlayerRecordSize)), '\0');
+    if (!table.torn.empty()) {
+        char last[kPlayerRecordSize];
+        onFile(shown, [&] { return readPlayerRecords(pf, table.count + 1, 1, last); });
+        table.torn.assign(last, table.torn.size());
+    }
+}
+
+PlayerTable readPlayers(const AdminContext& ctx) {
+    PlayerTable table;
+    table.shown = shownPath(ctx, kPlayerFileName);
+    PlayerFile pf;
+    if (!openPlayers(ctx, pf, false)) return table;
+    const std::string shown = shownPath(ctx, pf.path);
+    onFile(shown, [&] { lockPlayerFile(pf, false); });
+    loadPlayers(ctx, pf, table);
+    return table;
+}
+
+int32_t findPlayer(const AdminContext& ctx, PlayerFile& pf, const std::string& name, PlayerRecord& found) {
+    return onFile(shownPath(ctx, pf.path), [&] { return findPlayerRecord(pf, name, found); });
+}
+
+std::string keepDatedCopy(const AdminContext& ctx, const PlayerFile& pf, std::string_view bytes) {
+    struct stat like{};
+    fstat(pf.file.fd, &like);
+    const host::LocalTime t = ctx.clock->now();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year % 10000, t.month % 100, t.day % 100);
+    const std::string base = pf.path + "." + date;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+        host::OpenFile copy(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like.st_mode & 0666));
+        if (copy.fd < 0 && errno == EEXIST) continue;
+        const std::string shown = shownPath(ctx, name);
+        if (copy.fd < 0) throw AdminError{adminexit::failed, shown + ": cannot keep a copy: " + reason(errno)};
+        int err = host::writeAt(copy.fd, bytes.data(), bytes.size(), 0);
+        if (err == 0 && fsync(copy.fd) != 0) err = errno;
+        if (err == 0) err = copy.close();
+        if (err != 0) {
+            unlink(name.c_str());
+            throw AdminError{adminexit::failed, shown + ": cannot keep a copy: " + reason(err) +
+                                                    "; player.dat is as it was"};
+        }
+        return shown;
+    }
+    throw AdminError{adminexit::failed, shownPath(ctx, base) + ": too many copies from today already"};
+}
+
+void replacePlayers(const AdminContext& ctx, PlayerFile& pf, std::string_view bytes) {
+    struct stat like{};
+    if (fstat(pf.file.fd, &like) != 0) throw AdminError{adminexit::failed, shownPath(ctx, pf.path) + ": " + reason(errno)};
+    renameIntoPlace(pf.path, shownPath(ctx, pf.path), bytes, &like);
+}
+
+void writeWholeFile(const std::string& path, const std::string& shown, std::string_view bytes) {
+    struct stat like{};
+    const bool exists = stat(path.c_str(), &like) == 0;
+    if (exists && !S_ISREG(like.st_mode)) throw AdminError{adminexit::failed, shown + ": not a regular file"};
+    renameIntoPlace(path, shown, bytes, exists ? &like : nullptr);
+}
+
+std::vector<RankedPlayer> rankPlayers(const PlayerTable& table) {
+    std::vector<RankedPlayer> out;
+    std::vector<int32_t> totals(static_cast<size_t>(table.count) + 1);
+    for (int32_t n = 1; n <= table.count; ++n) {
+        const PlayerRecord r = table.record(n);
+        if (isEmptyRecord(r)) continue;
+        totals[static_cast<size_t>(n)] = r.totalScore;
+        out.push_back({0, n});
+    }
+    std::stable_sort(out.begin(), out.end(), [&](const RankedPlayer& a, const RankedPlayer& b) {
+        return totals[static_cast<size_t>(a.recNo)] > totals[static_cast<size_t>(b.recNo)];
+    });
+    for (size_t i = 0; i < out.size(); ++i) {
+        const bool tie = i > 0 && totals[static_cast<size_t>(out[i].recNo)] == totals[static_cast<size_t>(out[i - 1].recNo)];
+        out[i].rank = tie ? out[i - 1].rank : static_cast<int32_t>(i + 1);
+    }
+    return out;
+}

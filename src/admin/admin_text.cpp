@@ -1,0 +1,58 @@
+#include "admin/admin_text.h"
+
+#include <algorithm>
+
+#include "admin/admin_store.h"
+#include "driver/caller_utf8.h"
+#include "game/player_file.h"
+#include "host/cp437.h"
+
+std::string nameArgument(const std::string& arg) {
+    // The door's own decoding of typed UTF-8; a character it has to drop makes the name unusable.
+    std::string bytes = arg;
+    uint32_t code = 0;
+    int pending = 0;
+    const size_t kept = utf8ToCp437(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), code, pending);
+    const auto typed = std::count_if(arg.begin(), arg.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; });
+    if (static_cast<size_t>(typed) != kept || pending != 0)
+        throw AdminError{adminexit::usage, "the name \"" + arg + "\" holds a character code page 437 has no byte for"};
+    bytes.resize(kept);
+    for (char c : bytes)
+        if (!isNameByte(static_cast<uint8_t>(c))) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(c));
+            throw AdminError{adminexit::usage, "the name given holds the control byte " + std::string(hex)};
+        }
+    const std::string name(trimSpaces(bytes));
+    if (name.empty()) throw AdminError{adminexit::usage, "a player's name cannot be empty"};
+    if (name.size() > 30)
+        throw AdminError{adminexit::usage, "the name \"" + arg + "\" is " + std::to_string(name.size()) +
+                                               " characters long; the player file keeps 30"};
+    return name;
+}
+
+std::string utf8Text(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (char c : cp437) out += host::cp437ToUtf8(static_cast<uint8_t>(c));
+    return out;
+}
+
+std::string fieldText(const char* field, size_t width) {
+    return utf8Text(trimSpaces(std::string_view(field, width)));
+}
+
+std::string paddedText(const std::string& utf8, size_t width) {
+    size_t chars = 0;
+    for (char c : utf8) chars += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+    return chars >= width ? utf8 : utf8 + std::string(width - chars, ' ');
+}
+
+std::string jsonString(std::string_view utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}

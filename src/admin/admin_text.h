@@ -1,0 +1,24 @@
+// Names and texts between the sysop's UTF-8 terminal and the door's code page 437 files.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A player's name given on the command line, as the file holds it: the characters typed
+// (UTF-8) in code page 437, without leading and trailing spaces. Throws AdminError (a usage
+// error) for an empty name, a name longer than the 30 bytes the file keeps, a control byte,
+// or a character code page 437 has no byte for.
+std::string nameArgument(const std::string& arg);
+
+// Bytes a name may hold: anything but the control bytes (below 32, and 127).
+inline bool isNameByte(uint8_t b) { return b >= 32 && b != 127; }
+
+// Code page 437 text for a UTF-8 terminal: every byte as the PC shows it (NUL as a space), so
+// no byte of a name can act on the terminal.
+std::string utf8Text(std::string_view cp437);
+// A field of a record (space-filled) without its padding, for a UTF-8 terminal.
+std::string fieldText(const char* field, size_t width);
+// UTF-8 text filled with spaces to `width` characters (not bytes).
+std::string paddedText(const std::string& utf8, size_t width);
+// "text" for JSON, from UTF-8 text.
+std::string jsonString(std::string_view utf8);

@@ -1,0 +1,80 @@
+// visits: today's log-ons from activity.log, per caller, read under the door's lock on it.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "admin/admin.h"
+#include "admin/admin_store.h"
+#include "admin/admin_text.h"
+#include "game/players.h"
+#include "host/door_files.h"
+#include "host/shared_file.h"
+#include "present/logonlog.h"
+
+namespace {
+// A line longer than this is no log-on line a BBS name could make; it is passed over.
+constexpr size_t kLongestLine = 4096;
+
+struct Visits {
+    int count = 0;
+    std::string first, last;  // HH:MM:SS
+};
+}  // namespace
+
+int adminVisits(AdminContext& ctx, const std::vector<std::string>& args) {
+    return guarded(ctx, [&] {
+        if (!args.empty()) throw AdminError{adminexit::usage, "visits takes no arguments"};
+        enterDoorDirectory(ctx);
+        const std::string path = host::resolvePath(kLogonFileName);
+        const std::string shown = shownPath(ctx, path);
+        const std::string today = dateText(ctx.clock->now());
+        host::OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (file.fd < 0 && errno != ENOENT) throw AdminError{adminexit::failed, shown + ": " + std::strerror(errno)};
+        std::map<std::string, Visits> byName;  // sorted by name
+        int total = 0;
+        if (file.fd >= 0) {
+            struct stat st{};
+            if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+                throw AdminError{adminexit::failed, shown + ": not a regular file"};
+            if (const int err = host::lockWholeFile(file.fd, false))
+                throw AdminError{adminexit::failed, shown + ": " + std::strerror(err)};
+            std::string line;
+            bool tooLong = false;
+            char buf[65536];
+            off_t offset = 0;
+            auto endLine = [&] {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                LogonEntry e;
+                if (!tooLong && parseLogonLine(line, e) && e.date == today) {
+                    Visits& v = byName[std::string(e.name)];
+                    if (v.count++ == 0) v.first = std::string(e.time);
+                    v.last = std::string(e.time);
+                    ++total;
+                }
+                line.clear();
+                tooLong = false;
+            };
+            for (;;) {
+                const ssize_t n = host::readAt(file.fd, buf, sizeof buf, offset);
+                if (n < 0) throw AdminError{adminexit::failed, shown + ": " + std::strerror(errno)};
+                if (n == 0) break;
+                offset += n;
+                for (ssize_t i = 0; i < n; ++i) {
+                    if (buf[i] == '\n') endLine();
+                    else if (line.size() < kLongestLine) line += buf[i];
+                    else tooLong = true;
+                }
+            }
+            if (!line.empty()) endLine();
+        }
+        std::fprintf(ctx.out, "%s: %d visit%s today (%s) by %zu caller%s\n", shown.c_str(), total, total == 1 ? "" : "s",
+                     today.c_str(), byName.size(), byName.size() == 1 ? "" : "s");
+        for (const auto& [name, v] : byName)
+            std::fprintf(ctx.out, "%5d  %s  first %s  last %s\n", v.count, paddedText(utf8Text(name), 30).c_str(), v.first.c_str(),
+                         v.last.c_str());
+        return adminexit::ok;
+    });
+}
