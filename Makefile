@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench fuzz fuzz-build clean
+.PHONY: play test build deps bench fuzz fuzz-build install clean
 
 deps:
 	@tools/deps.sh
@@ -29,6 +29,12 @@ play: build
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(BUILD)/mosscard data || exit 1; done
+
+# The programs to PREFIX/bin, the door's data to PREFIX/share/mosscard, the manual pages to
+# PREFIX/share/man; DESTDIR stages it all under another root (for packages).
+PREFIX ?= /usr/local
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 FUZZ_SECONDS ?= 20
 fuzz: fuzz-build

@@ -10,20 +10,10 @@ import subprocess
 import sys
 import time
 
-from e2e_caller import BOARD, Caller, check, door_dir, run
+from e2e_caller import BOARD, BbsDecoder, Caller, check, door_dir, run
 
 TITLE = "A Solitaire Of Fifteens"
 HELP = "How To Play"
-
-# Glyphs an ANSI-BBS terminal draws for bytes that Python's cp437 codec leaves as controls.
-LOW_GLYPHS = dict(zip(
-    [1, 2, 3, 4, 5, 6, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 30, 31, 127],
-    "☺☻♥♦♣♠♂♀♫☼►◄↕‼¶§▬↨↑↓→∟↔▲▼⌂"))
-
-
-class BbsDecoder:
-    def decode(self, data, final=False):
-        return "".join(LOW_GLYPHS.get(b) or bytes([b]).decode("cp437") for b in data)
 
 
 def node(door, ddir, port):

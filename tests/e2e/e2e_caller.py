@@ -20,6 +20,19 @@ IAC = 0xFF
 BOARD = "Score For This Round"
 
 
+# Glyphs an ANSI-BBS terminal draws for bytes that Python's cp437 codec leaves as controls.
+LOW_GLYPHS = dict(zip(
+    [1, 2, 3, 4, 5, 6, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 30, 31, 127],
+    "☺☻♥♦♣♠♂♀♫☼►◄↕‼¶§▬↨↑↓→∟↔▲▼⌂"))
+
+
+class BbsDecoder:
+    """Code page 437 as an ANSI-BBS terminal shows it: the suits 3 to 6 are glyphs, not controls."""
+
+    def decode(self, data, final=False):
+        return "".join(LOW_GLYPHS.get(b) or bytes([b]).decode("cp437") for b in data)
+
+
 class Failure(Exception):
     pass
 

@@ -1,0 +1,225 @@
+"""Ten nodes record games while the sysop's tool renames, deletes and writes bulletins.
+
+Ten doors run at once in one door directory, one configuration and one drop-file directory
+per node, each handed its caller on a real socket through DOOR32.SYS. Each caller (pyte) reads
+the cards off its screen, discards matches and starts new games, adding up the scores it saw
+recorded. Meanwhile mosscard-admin renames a player back and forth, deletes others (each a whole
+new player.dat renamed over the old one) and writes a bulletin, again and again, while a reader
+checks every bulletin it can catch. At the end every total is exact and no bulletin was cut."""
+import itertools
+import json
+import os
+import random
+import re
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+from e2e_caller import BOARD, BbsDecoder, Caller, check, door_dir, run
+
+BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+ADMIN = os.path.join(os.path.dirname(BINARY), "mosscard-admin")
+NODES, GAMES, DISCARDS, FILLERS, TOP = 10, 5, 3, 3000, 10
+VALUES = {"A": 1, "J": 11, "Q": 12, "K": 13, **{str(d): d for d in range(2, 10)}}
+SUITS = "♥♦♣♠"
+
+
+def record(name, alias, total):
+    pad = lambda s: s.encode("cp437").ljust(30, b" ")
+    return pad(name) + pad(alias) + b"12-01-2026" + struct.pack("<i", total)
+
+
+def player(n):
+    return "NODE %d PLAYER" % n
+
+
+def start_node(ddir, n):
+    """A node as a BBS starts it: configuration and DOOR32.SYS, the caller's socket inherited."""
+    ndir = os.path.join(ddir, "node%02d" % n)
+    os.mkdir(ndir)
+    cfg = "MCARD%02d.CNF" % n
+    lines = [ndir, "TEN NODE BBS", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS", "0", "0", "60",
+             "99"]
+    with open(os.path.join(ddir, cfg), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in lines))
+    listener = socket.create_server(("127.0.0.1", 0))
+    client = socket.create_connection(listener.getsockname())
+    conn, _ = listener.accept()
+    listener.close()
+    drop = ["2", str(conn.fileno()), "38400", "TEN NODE BBS", str(n), player(n), player(n), "10", "60", "1", str(n)]
+    with open(os.path.join(ndir, "DOOR32.SYS"), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in drop))
+    door = subprocess.Popen([BINARY, cfg], cwd=ddir, pass_fds=[conn.fileno()], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    conn.close()
+    caller = Caller(client.fileno(), telnet=True)
+    caller.decoder = BbsDecoder()
+    caller.sock = client
+    return caller, door
+
+
+def board(caller):
+    """The cards on the screen: slot -> (value, suit), slots 1-16 as the board lays them out."""
+    rows = caller.screen.display
+    cards = {}
+    for s in range(1, 17):
+        top, left = 1 + 6 * ((s - 1) // 4), 45 + 9 * ((s - 1) % 4)
+        face, suit = rows[top][left], rows[top + 1][left + 2]
+        if face in VALUES and suit in SUITS:
+            cards[s] = (VALUES[face], suit)
+    return cards
+
+
+def passing_set(cards):
+    """The largest set of slots that passes the discard test: one suit whose pips make 15 (its
+    jack, queen and king going along), or its jack, queen and king alone."""
+    best = []
+    for suit in SUITS:
+        pips = [s for s, (v, su) in cards.items() if su == suit and v < 10]
+        faces = [s for s, (v, su) in cards.items() if su == suit and v > 10]
+        chosen = []
+        for k in range(len(pips), 0, -1):
+            chosen = next((list(c) for c in itertools.combinations(pips, k)
+                           if sum(cards[x][0] for x in c) == 15), [])
+            if chosen:
+                break
+        found = chosen + faces if chosen else (faces if len(faces) == 3 else [])
+        if len(found) > len(best):
+            best = found
+    return sorted(best)
+
+
+def row_number(caller, row, label):
+    m = re.search(label + r"\D*(-?\d+)", caller.screen.display[row - 1])
+    return int(m.group(1)) if m else None
+
+
+def play(caller, n, result):
+    """Plays GAMES games of up to DISCARDS matches each; result[n] = the points recorded."""
+    try:
+        check(caller.to_board(), "node %d never reached the board:\n%s" % (n, caller.text()))
+        recorded = 0
+        for _ in range(GAMES):
+            at = 1  # a new board puts the cursor on slot 1
+            for _ in range(DISCARDS):
+                chosen = passing_set(board(caller))
+                if not chosen:
+                    break
+                tossed = row_number(caller, 7, "You Have Tossed")
+                keys = ""
+                for s in chosen:
+                    keys += "2" * (((s - 1) // 4 - (at - 1) // 4) % 4) + "6" * (((s - 1) % 4 - (at - 1) % 4) % 4) + "T"
+                    at = s
+                caller.type(keys + "D")
+                want = "You Have Tossed %d Card" % (tossed + len(chosen))
+                check(caller.wait_for(want, 20), "node %d: the discard of %s did not count:\n%s" %
+                      (n, chosen, caller.text()))
+                caller.quiet(100)  # the refilled cards follow the count
+            score = row_number(caller, 10, "Score For This Round")
+            check(score is not None, "node %d: no score line:\n%s" % (n, caller.text()))
+            caller.type("N")  # records the game and deals a new one
+            check(caller.wait_for("You Have Tossed 0 Card", 20), "node %d: no new game:\n%s" % (n, caller.text()))
+            caller.quiet(100)
+            recorded += score
+        result[n] = recorded
+    except Exception as e:  # noqa: BLE001 - reported by the main thread
+        result[n] = e
+
+
+def admin(ddir, *args):
+    return subprocess.run([ADMIN, "-d", ddir] + list(args), capture_output=True, text=True)
+
+
+def ten_nodes_with_the_sysop_at_work():
+    ddir = door_dir(DATA)
+    start = {n: 1000 * n for n in range(1, NODES + 1)}
+    with open(os.path.join(ddir, "player.dat"), "wb") as f:
+        for i in range(FILLERS // 2):
+            f.write(record("FILLER %d" % i, "F", 1))
+        for n, total in start.items():
+            f.write(record(player(n), "N%d" % n, total))
+        f.write(record("RENAME ME", "MOVER", 4242))
+        for i in range(FILLERS // 2, FILLERS):
+            f.write(record("FILLER %d" % i, "F", 1))
+
+    nodes = [(n,) + start_node(ddir, n) for n in range(1, NODES + 1)]
+    result = {}
+    threads = [threading.Thread(target=play, args=(caller, n, result)) for n, caller, _ in nodes]
+    for t in threads:
+        t.start()
+
+    # The sysop's loop, and a reader that looks at the bulletin whenever it can.
+    bulletin = os.path.join(ddir, "bulletin.ans")
+    stop = threading.Event()
+    cut = []
+    reads = [0]
+
+    def reader():
+        while not stop.is_set():
+            try:
+                with open(bulletin, "rb") as f:
+                    text = f.read()
+            except FileNotFoundError:
+                continue
+            reads[0] += 1
+            time.sleep(0.002)  # leave the nodes and the sysop the processor
+            lines = text.split(b"\r\n")
+            if not (text.startswith(b"\x1b[0m\r\n") and text.endswith(b"\x1b[0m\r\n") and len(lines) == 10 + TOP):
+                cut.append(text)
+
+    looker = threading.Thread(target=reader)
+    looker.start()
+    names = ["RENAME ME", "RENAMED"]
+    renames = deletes = bulletins = 0
+    rng = random.Random(14)
+    left = list(range(FILLERS))
+    failures = []
+    while any(t.is_alive() for t in threads):
+        r = admin(ddir, "rename", names[renames % 2], names[(renames + 1) % 2])
+        if r.returncode != 0:
+            failures.append("rename: " + r.stderr)
+        renames += 1
+        r = admin(ddir, "bulletin", "--top", str(TOP), "-o", bulletin)
+        if r.returncode != 0:
+            failures.append("bulletin: " + r.stderr)
+        bulletins += 1
+        if left:
+            victim = left.pop(rng.randrange(len(left)))
+            r = admin(ddir, "delete", "FILLER %d" % victim)
+            if r.returncode != 0:
+                failures.append("delete: " + r.stderr)
+            deletes += 1
+    for t in threads:
+        t.join()
+    stop.set()
+    looker.join()
+    for n, caller, door in nodes:
+        caller.sock.close()
+        door.wait(timeout=20)
+
+    check(not failures, "the sysop's commands failed:\n" + "\n".join(failures[:5]))
+    errors = [v for v in result.values() if isinstance(v, Exception)]
+    check(not errors, "a node failed: %s" % errors[:1])
+    listed = {p["name"]: p for p in json.loads(admin(ddir, "list", "--json").stdout)}
+    for n in range(1, NODES + 1):
+        got = listed[player(n)]["total"]
+        check(got == start[n] + result[n], "%s: total %d, expected %d + %d" % (player(n), got, start[n], result[n]))
+    mover = [p for p in listed.values() if p["alias"] == "MOVER"]
+    check(len(mover) == 1 and mover[0]["total"] == 4242 and mover[0]["name"] == names[renames % 2],
+          "the renamed player is not there once, whole: %s" % mover)
+    fillers = sum(1 for name in listed if name.startswith("FILLER "))
+    check(fillers == FILLERS - deletes, "%d fillers left after %d deletes of %d" % (fillers, deletes, FILLERS))
+    check(len(listed) == NODES + 1 + fillers, "%d players, expected %d" % (len(listed), NODES + 1 + fillers))
+    check(not cut, "%d of %d bulletins read were not whole; one:\n%r" % (len(cut), reads[0], cut[:1]))
+    check(admin(ddir, "check").returncode == 0, "check finds problems:\n" + admin(ddir, "check").stdout)
+    print("  %d games recorded on %d nodes (%d points); %d renames, %d deletes, %d bulletins, %d bulletin reads" %
+          (NODES * GAMES, NODES, sum(result.values()), renames, deletes, bulletins, reads[0]))
+    subprocess.run(["rm", "-rf", ddir])
+
+
+if __name__ == "__main__":
+    sys.exit(run([("ten nodes play while the sysop renames, deletes and writes bulletins",
+                   ten_nodes_with_the_sysop_at_work)]))
