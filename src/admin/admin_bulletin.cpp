@@ -37,8 +37,8 @@ std::string centred(const std::string& text, int width) {
 }
 
 std::string bulletinText(const PlayerTable& table, long top, const Style& s, const std::string& today) {
-    const std::vector<RankedPlayer> ranked = rankPlayers(table);
-    const size_t shown = std::min(ranked.size(), static_cast<size_t>(top));
+    const std::vector<RankedPlayer> ranked = rankPlayers(table, static_cast<size_t>(top));
+    const size_t shown = ranked.size();
     const std::string nl = "\r\n";
     const std::string bar = s.ansi ? std::string(kInner, '\xCD') : std::string(kInner, '-');
     std::string out = s.colour("0") + nl;

@@ -1,6 +1,7 @@
 // check [--repair]: what is wrong in the player file, and mending it.
 #include "admin/admin_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -9,16 +10,16 @@
 namespace {
 std::string recordText(int32_t recNo) { return "record " + std::to_string(recNo) + ": "; }
 
-bool allBytes(const char* field, size_t width, bool (*test)(char)) {
-    for (size_t i = 0; i < width; ++i)
-        if (!test(field[i])) return false;
-    return true;
+bool allNul(const char* field, size_t width) {
+    return std::all_of(field, field + width, [](char c) { return c == 0; });
 }
-bool isNul(char c) { return c == 0; }
-bool isBlank(char c) { return c == 0 || c == ' '; }
+bool allBlank(const char* field, size_t width) {
+    return std::all_of(field, field + width, [](char c) { return c == 0 || c == ' '; });
+}
 
 // The control bytes of a field and where they are ("0x1B at 4, 0x07 at 9"), at most four.
 std::string controlBytes(const char* field, size_t width) {
+    if (std::all_of(field, field + width, [](char c) { return isNameByte(static_cast<uint8_t>(c)); })) return {};
     std::string out;
     int shown = 0;
     for (size_t i = 0; i < width; ++i) {
@@ -77,6 +78,33 @@ long dayNumber(std::string_view text) {
     return (static_cast<long>(y) * 12 + m) * 31 + d;
 }
 
+// For every record the first record with the same name (without padding), itself when it is the
+// first; 0 for records never written. One open-addressing table: no allocation per record.
+std::vector<int32_t> firstOfEachName(const PlayerTable& table) {
+    std::vector<int32_t> first(static_cast<size_t>(table.count) + 1, 0);
+    size_t slots = 16;
+    while (slots < 2 * static_cast<size_t>(table.count)) slots *= 2;
+    std::vector<int32_t> slot(slots, 0);
+    const std::hash<std::string_view> hash;
+    auto name = [&](int32_t n) { return trimSpaces(std::string_view(table.at(n), 30)); };
+    for (int32_t n = 1; n <= table.count; ++n) {
+        if (allNul(table.at(n), 30)) continue;
+        const std::string_view key = name(n);
+        for (size_t i = hash(key) & (slots - 1);; i = (i + 1) & (slots - 1)) {
+            if (slot[i] == 0) {
+                slot[i] = n;
+                first[static_cast<size_t>(n)] = n;
+                break;
+            }
+            if (name(slot[i]) == key) {
+                first[static_cast<size_t>(n)] = slot[i];
+                break;
+            }
+        }
+    }
+    return first;
+}
+
 void cleanField(char* field, size_t width) {
     for (size_t i = 0; i < width; ++i) {
         const auto b = static_cast<uint8_t>(field[i]);
@@ -91,19 +119,19 @@ std::vector<std::string> findProblems(const PlayerTable& table) {
     if (!table.torn.empty())
         out.push_back(std::to_string(table.fileSize) + " bytes is not a whole number of 74-byte records: the last " +
                       std::to_string(table.torn.size()) + " bytes are a torn record");
-    std::unordered_map<std::string_view, int32_t> firstOf;
+    const std::vector<int32_t> firstOf = firstOfEachName(table);
     for (int32_t n = 1; n <= table.count; ++n) {
         const char* rec = table.at(n);
-        if (allBytes(rec, 30, isNul)) {
+        if (allNul(rec, 30)) {
             // A run of them (a file grown by a hole, or zeroed) is one finding, not a million.
             int32_t last = n;
-            while (last < table.count && allBytes(table.at(last + 1), 30, isNul)) ++last;
+            while (last < table.count && allNul(table.at(last + 1), 30)) ++last;
             out.push_back((last == n ? recordText(n) : "records " + std::to_string(n) + "-" + std::to_string(last) + ": ") +
                           "empty (never written)");
             n = last;
             continue;
         }
-        if (allBytes(rec, 30, isBlank)) {
+        if (allBlank(rec, 30)) {
             out.push_back(recordText(n) + "the name is blank");
             continue;
         }
@@ -114,10 +142,9 @@ std::vector<std::string> findProblems(const PlayerTable& table) {
         const std::string_view date(rec + 60, 10);
         if (!isStoredDate(date))
             out.push_back(recordText(n) + "last played \"" + utf8Text(date) + "\" is not a date MM-DD-YYYY");
-        const auto [it, first] = firstOf.emplace(trimSpaces(std::string_view(rec, 30)), n);
-        if (!first)
+        if (const int32_t first = firstOf[static_cast<size_t>(n)]; first != n)
             out.push_back(recordText(n) + "\"" + fieldText(rec, 30) + "\" is also the name of record " +
-                          std::to_string(it->second) + ", the only one the door uses");
+                          std::to_string(first) + ", the only one the door uses");
     }
     return out;
 }
@@ -126,9 +153,10 @@ std::string mendedFile(const PlayerTable& table, std::vector<std::string>& left)
     std::vector<PlayerRecord> kept;
     kept.reserve(static_cast<size_t>(table.count));
     std::unordered_map<std::string, size_t> firstOf;
+    firstOf.reserve(static_cast<size_t>(table.count));
     for (int32_t n = 1; n <= table.count; ++n) {
         PlayerRecord r = table.record(n);
-        if (allBytes(r.name, 30, isBlank)) continue;
+        if (allBlank(r.name, 30)) continue;
         cleanField(r.name, 30);
         cleanField(r.alias, 30);
         const std::string_view date(r.lastPlayed, 10);

@@ -1,4 +1,5 @@
 // The players: list, show, rename, delete, and a new season.
+#include <charconv>
 #include <string>
 
 #include "admin/admin.h"
@@ -8,6 +9,15 @@
 
 namespace {
 AdminError usageError(const std::string& what) { return AdminError{adminexit::usage, what}; }
+
+// The number right-aligned in `width` columns.
+void appendRight(std::string& out, int64_t value, size_t width) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const size_t n = static_cast<size_t>(end - digits);
+    if (n < width) out.append(width - n, ' ');
+    out.append(digits, n);
+}
 
 void printRecordLines(FILE* out, int32_t recNo, const PlayerRecord& r) {
     std::fprintf(out, "record      %d\nname        %s\nalias       %s\nlast played %s\ntotal       %d\n", recNo,
@@ -50,28 +60,41 @@ int adminList(AdminContext& ctx, const std::vector<std::string>& args) {
         enterDoorDirectory(ctx);
         const PlayerTable table = readPlayers(ctx);
         const std::vector<RankedPlayer> ranked = rankPlayers(table);
-        std::string out;
-        out.reserve(ranked.size() * 120 + 128);
-        if (json) out += "[\n";
-        else out += "RANK  NAME                            ALIAS                           LAST PLAYED       TOTAL\n";
-        char line[96];
+        std::string out = json ? "[\n" : "RANK  NAME                            ALIAS                           LAST PLAYED       TOTAL\n";
         for (size_t i = 0; i < ranked.size(); ++i) {
             const PlayerRecord r = table.record(ranked[i].recNo);
-            const std::string date = utf8Text(std::string_view(r.lastPlayed, 10));
+            const std::string_view name = trimSpaces(std::string_view(r.name, 30));
+            const std::string_view alias = trimSpaces(std::string_view(r.alias, 30));
+            const std::string_view date(r.lastPlayed, 10);
             if (json) {
-                std::snprintf(line, sizeof line, "{\"rank\": %d, \"record\": %d, \"name\": ", ranked[i].rank,
-                              ranked[i].recNo);
-                out += line;
-                out += jsonString(fieldText(r.name, 30)) + ", \"alias\": " + jsonString(fieldText(r.alias, 30)) +
-                       ", \"lastPlayed\": " + jsonString(date) + ", \"total\": " + std::to_string(r.totalScore) + "}";
-                out += i + 1 < ranked.size() ? ",\n" : "\n";
+                out += "{\"rank\": ";
+                appendRight(out, ranked[i].rank, 0);
+                out += ", \"record\": ";
+                appendRight(out, ranked[i].recNo, 0);
+                out += ", \"name\": ";
+                appendJson(out, name);
+                out += ", \"alias\": ";
+                appendJson(out, alias);
+                out += ", \"lastPlayed\": ";
+                appendJson(out, date);
+                out += ", \"total\": ";
+                appendRight(out, r.totalScore, 0);
+                out += i + 1 < ranked.size() ? "},\n" : "}\n";
             } else {
-                std::snprintf(line, sizeof line, "%4d  ", ranked[i].rank);
-                out += line;
-                out += paddedText(fieldText(r.name, 30), 30) + "  " + paddedText(fieldText(r.alias, 30), 30) + "  " +
-                       paddedText(date, 11);
-                std::snprintf(line, sizeof line, "%12d\n", r.totalScore);
-                out += line;
+                appendRight(out, ranked[i].rank, 4);
+                out += "  ";
+                appendPadded(out, name, 30);
+                out += "  ";
+                appendPadded(out, alias, 30);
+                out += "  ";
+                appendPadded(out, date, 11);
+                appendRight(out, r.totalScore, 12);
+                out += '\n';
+            }
+            // Written as it goes: a million players never sit in memory twice.
+            if (out.size() >= 65536) {
+                std::fwrite(out.data(), 1, out.size(), ctx.out);
+                out.clear();
             }
         }
         if (json) out += "]\n";

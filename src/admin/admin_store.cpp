@@ -164,21 +164,25 @@ void writeWholeFile(const std::string& path, const std::string& shown, std::stri
     renameIntoPlace(path, shown, bytes, exists ? &like : nullptr);
 }
 
-std::vector<RankedPlayer> rankPlayers(const PlayerTable& table) {
-    std::vector<RankedPlayer> out;
-    std::vector<int32_t> totals(static_cast<size_t>(table.count) + 1);
+std::vector<RankedPlayer> rankPlayers(const PlayerTable& table, size_t limit) {
+    struct Entry {
+        int32_t total, recNo;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(table.count));
     for (int32_t n = 1; n <= table.count; ++n) {
-        const PlayerRecord r = table.record(n);
-        if (isEmptyRecord(r)) continue;
-        totals[static_cast<size_t>(n)] = r.totalScore;
-        out.push_back({0, n});
+        const char* rec = table.at(n);
+        if (std::all_of(rec, rec + 30, [](char c) { return c == 0; })) continue;  // never written
+        entries.push_back({decodePlayerRecord(rec).totalScore, n});
     }
-    std::stable_sort(out.begin(), out.end(), [&](const RankedPlayer& a, const RankedPlayer& b) {
-        return totals[static_cast<size_t>(a.recNo)] > totals[static_cast<size_t>(b.recNo)];
-    });
-    for (size_t i = 0; i < out.size(); ++i) {
-        const bool tie = i > 0 && totals[static_cast<size_t>(out[i].recNo)] == totals[static_cast<size_t>(out[i - 1].recNo)];
-        out[i].rank = tie ? out[i - 1].rank : static_cast<int32_t>(i + 1);
+    // Highest total first, equal totals in file order: the same order whether all are wanted or a few.
+    auto before = [](const Entry& a, const Entry& b) { return a.total != b.total ? a.total > b.total : a.recNo < b.recNo; };
+    const size_t wanted = std::min(limit, entries.size());
+    std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(wanted), entries.end(), before);
+    std::vector<RankedPlayer> out(wanted);
+    for (size_t i = 0; i < wanted; ++i) {
+        const bool tie = i > 0 && entries[i].total == entries[i - 1].total;
+        out[i] = {tie ? out[i - 1].rank : static_cast<int32_t>(i + 1), entries[i].recNo};
     }
     return out;
 }

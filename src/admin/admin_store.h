@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,13 +76,13 @@ void replacePlayers(const AdminContext& ctx, PlayerFile& pf, std::string_view by
 // Writes `path` whole the same way (a temporary file renamed over it), mode 0644 when new.
 void writeWholeFile(const std::string& path, const std::string& shown, std::string_view bytes);
 
-// The players (records with a name) in the order of their totals, highest first, equal
-// totals in file order; equal totals share a rank (1, 2, 2, 4).
+// The players (records ever written) in the order of their totals, highest first, equal
+// totals in file order; equal totals share a rank (1, 2, 2, 4). At most `limit` of them.
 struct RankedPlayer {
     int32_t rank;
     int32_t recNo;
 };
-std::vector<RankedPlayer> rankPlayers(const PlayerTable& table);
+std::vector<RankedPlayer> rankPlayers(const PlayerTable& table, size_t limit = SIZE_MAX);
 
 template <class Body>
 int guarded(AdminContext& ctx, Body body) {

@@ -31,28 +31,35 @@ std::string nameArgument(const std::string& arg) {
     return name;
 }
 
+size_t appendUtf8(std::string& out, std::string_view cp437) {
+    for (char c : cp437) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b >= 32 && b < 127) out += c;  // most names are plain ASCII
+        else out += host::cp437ToUtf8(b);
+    }
+    return cp437.size();
+}
+
 std::string utf8Text(std::string_view cp437) {
     std::string out;
-    out.reserve(cp437.size());
-    for (char c : cp437) out += host::cp437ToUtf8(static_cast<uint8_t>(c));
+    appendUtf8(out, cp437);
     return out;
+}
+
+void appendPadded(std::string& out, std::string_view cp437, size_t width) {
+    const size_t chars = appendUtf8(out, cp437);
+    if (chars < width) out.append(width - chars, ' ');
+}
+
+void appendJson(std::string& out, std::string_view cp437) {
+    out += '"';
+    for (char c : cp437) {
+        if (c == '"' || c == '\\') out += '\\';
+        appendUtf8(out, std::string_view(&c, 1));
+    }
+    out += '"';
 }
 
 std::string fieldText(const char* field, size_t width) {
     return utf8Text(trimSpaces(std::string_view(field, width)));
-}
-
-std::string paddedText(const std::string& utf8, size_t width) {
-    size_t chars = 0;
-    for (char c : utf8) chars += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-    return chars >= width ? utf8 : utf8 + std::string(width - chars, ' ');
-}
-
-std::string jsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (char c : utf8) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }

@@ -16,9 +16,11 @@ inline bool isNameByte(uint8_t b) { return b >= 32 && b != 127; }
 // Code page 437 text for a UTF-8 terminal: every byte as the PC shows it (NUL as a space), so
 // no byte of a name can act on the terminal.
 std::string utf8Text(std::string_view cp437);
+// The same appended to out; gives the number of characters appended.
+size_t appendUtf8(std::string& out, std::string_view cp437);
+// The same filled with spaces to `width` characters.
+void appendPadded(std::string& out, std::string_view cp437, size_t width);
+// The same as a JSON string ("..." with quotes and backslashes escaped).
+void appendJson(std::string& out, std::string_view cp437);
 // A field of a record (space-filled) without its padding, for a UTF-8 terminal.
 std::string fieldText(const char* field, size_t width);
-// UTF-8 text filled with spaces to `width` characters (not bytes).
-std::string paddedText(const std::string& utf8, size_t width);
-// "text" for JSON, from UTF-8 text.
-std::string jsonString(std::string_view utf8);

@@ -72,9 +72,11 @@ int adminVisits(AdminContext& ctx, const std::vector<std::string>& args) {
         }
         std::fprintf(ctx.out, "%s: %d visit%s today (%s) by %zu caller%s\n", shown.c_str(), total, total == 1 ? "" : "s",
                      today.c_str(), byName.size(), byName.size() == 1 ? "" : "s");
-        for (const auto& [name, v] : byName)
-            std::fprintf(ctx.out, "%5d  %s  first %s  last %s\n", v.count, paddedText(utf8Text(name), 30).c_str(), v.first.c_str(),
-                         v.last.c_str());
+        for (const auto& [name, v] : byName) {
+            std::string line;
+            appendPadded(line, name, 30);
+            std::fprintf(ctx.out, "%5d  %s  first %s  last %s\n", v.count, line.c_str(), v.first.c_str(), v.last.c_str());
+        }
         return adminexit::ok;
     });
 }

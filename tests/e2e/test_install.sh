@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# make install's work staged under a DESTDIR; mosscard-admin init lays a door directory out from
+# what was installed; the installed door starts a local game on a real terminal (tmux), and the
+# installed mosscard-admin reads the visit it logged.
+#   $1 = the built mosscard (its build directory is installed), $2 = the shipped data directory
+set -u
+BUILD=$(dirname "$(realpath "$1")")
+DATA=$(realpath "$2")
+WORK=$(mktemp -d)
+SOCKET="mosscard-install-$$"
+t() { tmux -L "$SOCKET" "$@"; }
+cleanup() {
+  t kill-server >/dev/null 2>&1
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
+  [ -n "${KEEP:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -f "$WORK/pane" ] && sed 's/^/| /' "$WORK/pane"
+  exit 1
+}
+
+# 1. Installed under DESTDIR=stage with PREFIX=/usr/local, as `make install` does.
+DESTDIR="$WORK/stage" cmake --install "$BUILD" --prefix /usr/local >"$WORK/install.log" 2>&1 ||
+  fail "cmake --install: $(cat "$WORK/install.log")"
+P="$WORK/stage/usr/local"
+for f in bin/mosscard bin/mosscard-admin share/man/man6/mosscard.6 share/man/man8/mosscard-admin.8; do
+  [ -s "$P/$f" ] || fail "not installed: $f"
+done
+[ -x "$P/bin/mosscard" ] && [ -x "$P/bin/mosscard-admin" ] || fail "the programs are not executable"
+(cd "$DATA" && find . -path ./screens -prune -o -type f -print) | while read -r f; do
+  cmp -s "$DATA/$f" "$P/share/mosscard/$f" || { echo "FAIL: share/mosscard/$f differs from data/$f"; exit 1; }
+done || exit 1
+
+# 2. A door directory from the installed data, found beside the installed bin/.
+env -u MOSSCARD_DATADIR "$P/bin/mosscard-admin" init "$WORK/door" >"$WORK/init.log" 2>&1 ||
+  fail "init: $(cat "$WORK/init.log")"
+for f in MCARD01.CNF mcard.cnf page.ctl graphic.ndx graphic.dat samples/DOOR32.SYS; do
+  cmp -s "$P/share/mosscard/$f" "$WORK/door/$f" || fail "init did not lay out $f"
+done
+printf 'the sysop edited this\r\n' >>"$WORK/door/page.ctl"
+cp "$WORK/door/page.ctl" "$WORK/page.edited"
+env -u MOSSCARD_DATADIR "$P/bin/mosscard-admin" -d /nonexistent init "$WORK/door" >"$WORK/init2.log" 2>&1 ||
+  fail "second init: $(cat "$WORK/init2.log")"
+grep -q ": 0 files laid out" "$WORK/init2.log" || fail "second init laid files out again: $(cat "$WORK/init2.log")"
+cmp -s "$WORK/page.edited" "$WORK/door/page.ctl" || fail "init overwrote an edited file"
+
+# 3. The installed door, started locally in an 80x25 terminal, reaches the board; F8 ends it.
+t new-session -d -x 80 -y 25 -c "$WORK/door" \
+  "env TERM=screen LANG=C.UTF-8 '$P/bin/mosscard' LOCAL; echo EXIT=\$?; sleep 60" || fail "tmux did not start"
+pane() { t capture-pane -p -t 0 >"$WORK/pane" 2>/dev/null; cat "$WORK/pane"; }
+typed=0 confirmed=0 last="" board=0
+for ((i = 0; i < 150; i++)); do
+  now=$(pane)
+  case "$now" in
+  *"Score For This Round"*) board=1; break ;;
+  *"Is This Correct"*) [ $confirmed -eq 0 ] && { t send-keys -t 0 y; confirmed=1; } ;;
+  *"Enter Your Name"*) [ $typed -eq 0 ] && { t send-keys -t 0 -l "INSTALL TEST"; t send-keys -t 0 Enter; typed=1; } ;;
+  *Alias*) [ "$now" = "$last" ] && t send-keys -t 0 n ;;
+  *) [ -n "${now//[[:space:]]/}" ] && [ "$now" = "$last" ] && t send-keys -t 0 Enter ;;
+  esac
+  last=$now
+  sleep 0.2
+done
+[ $board -eq 1 ] || fail "the installed door never showed the board"
+t send-keys -t 0 F8
+for ((i = 0; i < 100; i++)); do
+  pane | grep -q '^EXIT=' && break
+  sleep 0.1
+done
+pane | grep -q '^EXIT=0$' || fail "the installed door did not end with status 0 after F8"
+
+# 4. The installed tool reads the visit the installed door logged.
+"$P/bin/mosscard-admin" -d "$WORK/door" visits >"$WORK/visits" 2>&1 || fail "visits: $(cat "$WORK/visits")"
+grep -q "^    1  INSTALL TEST " "$WORK/visits" || fail "the visit is not listed: $(cat "$WORK/visits")"
+echo "PASSED: installed, laid out, played locally"
