@@ -28,7 +28,9 @@ P="$WORK/stage/usr/local"
 for f in bin/mosscard bin/mosscard-admin share/man/man6/mosscard.6 share/man/man8/mosscard-admin.8; do
   [ -s "$P/$f" ] || fail "not installed: $f"
 done
-[ -x "$P/bin/mosscard" ] && [ -x "$P/bin/mosscard-admin" ] || fail "the programs are not executable"
+[ -x "$P/bin/mosscard" ] && [ -x "$P/bin/mosscard-admin" ] && [ -x "$P/libexec/mosscard/mosscard-node.sh" ] ||
+  fail "the programs are not installed executable"
+[ -s "$P/share/doc/mosscard/reference.md" ] || fail "the sysop's reference is not installed"
 (cd "$DATA" && find . -path ./screens -prune -o -type f -print) | while read -r f; do
   cmp -s "$DATA/$f" "$P/share/mosscard/$f" || { echo "FAIL: share/mosscard/$f differs from data/$f"; exit 1; }
 done || exit 1
