@@ -7,6 +7,7 @@
 #include "admin/admin_check.h"
 #include "admin/admin_store.h"
 #include "admin/admin_text.h"
+#include "host/ascii_text.h"
 #include "present/logonlog.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct Style {
 // A name for every caller's terminal: no control byte (a terminal would act on it), and only
 // ASCII when the bulletin is ASCII.
 std::string safeText(std::string_view bytes, bool ansi) {
-    std::string out(trimSpaces(bytes));
+    std::string out(host::trimBlanks(bytes));
     for (char& c : out) {
         const auto b = static_cast<uint8_t>(c);
         if (!isNameByte(b) || (!ansi && b >= 0x80)) c = '?';

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "admin/admin_text.h"
+#include "host/ascii_text.h"
 
 namespace {
 std::string recordText(int32_t recNo) { return "record " + std::to_string(recNo) + ": "; }
@@ -86,7 +87,7 @@ std::vector<int32_t> firstOfEachName(const PlayerTable& table) {
     while (slots < 2 * static_cast<size_t>(table.count)) slots *= 2;
     std::vector<int32_t> slot(slots, 0);
     const std::hash<std::string_view> hash;
-    auto name = [&](int32_t n) { return trimSpaces(std::string_view(table.at(n), 30)); };
+    auto name = [&](int32_t n) { return host::trimBlanks(std::string_view(table.at(n), 30)); };
     for (int32_t n = 1; n <= table.count; ++n) {
         if (allNul(table.at(n), 30)) continue;
         const std::string_view key = name(n);
@@ -171,7 +172,7 @@ std::string mendedFile(const PlayerTable& table, std::vector<std::string>& left)
                                "\" cannot be read as a date; left as it was");
             }
         }
-        const auto [it, first] = firstOf.emplace(std::string(trimSpaces(std::string_view(r.name, 30))), kept.size());
+        const auto [it, first] = firstOf.emplace(std::string(host::trimBlanks(std::string_view(r.name, 30))), kept.size());
         if (first) {
             kept.push_back(r);
             continue;

@@ -6,6 +6,7 @@
 #include "admin/admin_check.h"
 #include "admin/admin_store.h"
 #include "admin/admin_text.h"
+#include "host/ascii_text.h"
 
 namespace {
 AdminError usageError(const std::string& what) { return AdminError{adminexit::usage, what}; }
@@ -63,8 +64,8 @@ int adminList(AdminContext& ctx, const std::vector<std::string>& args) {
         std::string out = json ? "[\n" : "RANK  NAME                            ALIAS                           LAST PLAYED       TOTAL\n";
         for (size_t i = 0; i < ranked.size(); ++i) {
             const PlayerRecord r = table.record(ranked[i].recNo);
-            const std::string_view name = trimSpaces(std::string_view(r.name, 30));
-            const std::string_view alias = trimSpaces(std::string_view(r.alias, 30));
+            const std::string_view name = host::trimBlanks(std::string_view(r.name, 30));
+            const std::string_view alias = host::trimBlanks(std::string_view(r.alias, 30));
             const std::string_view date(r.lastPlayed, 10);
             if (json) {
                 out += "{\"rank\": ";

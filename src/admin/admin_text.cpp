@@ -5,6 +5,7 @@
 #include "admin/admin_store.h"
 #include "driver/caller_utf8.h"
 #include "game/player_file.h"
+#include "host/ascii_text.h"
 #include "host/cp437.h"
 
 std::string nameArgument(const std::string& arg) {
@@ -12,7 +13,7 @@ std::string nameArgument(const std::string& arg) {
     std::string bytes = arg;
     uint32_t code = 0;
     int pending = 0;
-    const size_t kept = utf8ToCp437(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), code, pending);
+    const size_t kept = fromCallerUtf8(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), code, pending);
     const auto typed = std::count_if(arg.begin(), arg.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; });
     if (static_cast<size_t>(typed) != kept || pending != 0)
         throw AdminError{adminexit::usage, "the name \"" + arg + "\" holds a character code page 437 has no byte for"};
@@ -23,7 +24,7 @@ std::string nameArgument(const std::string& arg) {
             std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(c));
             throw AdminError{adminexit::usage, "the name given holds the control byte " + std::string(hex)};
         }
-    const std::string name(trimSpaces(bytes));
+    const std::string name(host::trimBlanks(bytes));
     if (name.empty()) throw AdminError{adminexit::usage, "a player's name cannot be empty"};
     if (name.size() > 30)
         throw AdminError{adminexit::usage, "the name \"" + arg + "\" is " + std::to_string(name.size()) +
@@ -61,5 +62,5 @@ void appendJson(std::string& out, std::string_view cp437) {
 }
 
 std::string fieldText(const char* field, size_t width) {
-    return utf8Text(trimSpaces(std::string_view(field, width)));
+    return utf8Text(host::trimBlanks(std::string_view(field, width)));
 }

@@ -1,6 +1,5 @@
 #include "game/players.h"
 
-
 #include "doorkit/kit.h"
 #include "driver/console.h"
 #include "game/mosscard.h"
