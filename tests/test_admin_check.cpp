@@ -178,7 +178,7 @@ TEST_F(AdminCheck, ARewriteThatCannotFinishLeavesTheOldFileAndNoLeftovers) {
     chmod((dir + "/player.dat").c_str(), 0666);
     r = runAs(65534, 0, adminDelete, {"PLAYER 3"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "mosscard-admin: player.dat: cannot write beside it: Permission denied\n");
+    EXPECT_EQ(r.err, "mosscard-admin: player.dat: Permission denied; the old file is as it was\n");
     r = runAs(65534, 0, adminRename, {"PLAYER 3", "PLAYER THREE"});  // a record in place needs no new file
     EXPECT_EQ(r.status, 0) << r.err;
     chmod((dir + "/player.dat").c_str(), 0644);

@@ -53,20 +53,12 @@ bool readWhole(const std::string& path, size_t limit, std::string& out) {
     return true;
 }
 
-// Writes the file beside its final place and renames it over, so a node never reads half of it.
+// Replaces the file whole, so a node never reads half of it; false with errno set.
 bool writeReplacing(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".new";
-    host::OpenFile file(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (file.fd < 0) return false;
-    int err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0);
-    if (err == 0 && fsync(file.fd) != 0) err = errno;
-    if (const int closed = file.close(); err == 0) err = closed;
-    if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
-        unlink(temp.c_str());
-        errno = err;
-    }
-    return err == 0;
+    struct stat like{};
+    const bool exists = lstat(path.c_str(), &like) == 0 && S_ISREG(like.st_mode);
+    errno = host::replaceFile(path, bytes, exists ? &like : nullptr);
+    return errno == 0;
 }
 
 // A name the index can hold as it stands and the look-up finds again: an 8.3-sized name

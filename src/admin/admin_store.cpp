@@ -15,37 +15,17 @@
 namespace {
 std::string reason(int err) { return std::strerror(err); }
 
-// Writes a new file beside `path` and gives it that name. `like` gives owner and mode, or
-// null for a new file (mode 0644 less the umask).
+// Writes `bytes` under `path` whole (host::replaceFile); a failure becomes the message that
+// names the file and says the old one is as it was.
 void renameIntoPlace(const std::string& path, const std::string& shown, std::string_view bytes,
                      const struct stat* like) {
-    std::string tmpl = path + ".new-XXXXXX";
-    host::OpenFile tmp(mkostemp(tmpl.data(), O_CLOEXEC));
-    if (tmp.fd < 0) throw AdminError{adminexit::failed, shown + ": cannot write beside it: " + reason(errno)};
-    auto fail = [&](const std::string& why) {
-        unlink(tmpl.c_str());
-        throw AdminError{adminexit::failed, shown + ": " + why + "; the old file is as it was"};
-    };
-    if (like) {
-        if ((like->st_uid != geteuid() || like->st_gid != getegid()) &&
-            fchown(tmp.fd, like->st_uid, like->st_gid) != 0)
-            fail("cannot give the new file to its owner (user " + std::to_string(like->st_uid) + ", group " +
-                 std::to_string(like->st_gid) + "): run mosscard-admin as that user");
-        if (fchmod(tmp.fd, like->st_mode & 07777) != 0) fail("cannot set its mode: " + reason(errno));
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(tmp.fd, 0644 & ~mask) != 0) fail("cannot set its mode: " + reason(errno));
-    }
-    if (const int err = host::writeAt(tmp.fd, bytes.data(), bytes.size(), 0)) fail(reason(err));
-    if (fsync(tmp.fd) != 0) fail(reason(errno));
-    if (const int err = tmp.close()) fail(reason(err));
-    if (rename(tmpl.c_str(), path.c_str()) != 0) fail(reason(errno));
-    // The new name itself must reach the disk too.
-    const size_t slash = path.rfind('/');
-    host::OpenFile dir(open(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) fsync(dir.fd);
+    const int err = host::replaceFile(path, bytes, like);
+    if (err == 0) return;
+    if (err == EPERM && like && (like->st_uid != geteuid() || like->st_gid != getegid()))
+        throw AdminError{adminexit::failed, shown + ": cannot give the new file to its owner (user " +
+                                                std::to_string(like->st_uid) + ", group " + std::to_string(like->st_gid) +
+                                                "): run mosscard-admin as that user; the old file is as it was"};
+    throw AdminError{adminexit::failed, shown + ": " + reason(err) + "; the old file is as it was"};
 }
 }  // namespace
 

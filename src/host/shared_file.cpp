@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace host {
 
@@ -70,6 +72,36 @@ int writeAt(int fd, const void* buf, size_t len, off_t offset) {
         // A regular file takes a short write only when the disk is full.
         return static_cast<size_t>(n) == len ? 0 : ENOSPC;
     }
+}
+
+int replaceFile(const std::string& path, std::string_view bytes, const struct stat* like) {
+    std::string temp = path + ".new-XXXXXX";
+    OpenFile file(mkostemp(temp.data(), O_CLOEXEC));
+    if (file.fd < 0) return errno;
+    int err = 0;
+    if (like) {
+        if ((like->st_uid != geteuid() || like->st_gid != getegid()) && fchown(file.fd, like->st_uid, like->st_gid) != 0)
+            err = EPERM;
+        if (err == 0 && fchmod(file.fd, like->st_mode & 07777) != 0) err = errno;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(file.fd, 0644 & ~mask) != 0) err = errno;
+    }
+    if (err == 0) err = writeAt(file.fd, bytes.data(), bytes.size(), 0);
+    if (err == 0 && fsync(file.fd) != 0) err = errno;
+    if (const int closed = file.close(); err == 0) err = closed;
+    if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err != 0) {
+        unlink(temp.c_str());
+        return err;
+    }
+    // The new name itself must reach the disk too.
+    const size_t slash = path.rfind('/');
+    OpenFile dir(open(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) fsync(dir.fd);
+    return 0;
 }
 
 bool stillNamed(int fd, const char* path) {

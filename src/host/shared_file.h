@@ -5,6 +5,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
+
+struct stat;
 
 namespace host {
 
@@ -34,6 +38,13 @@ ssize_t readAt(int fd, void* buf, size_t len, off_t offset);
 int writeAt(int fd, const void* buf, size_t len, off_t offset);
 // The file's size in bytes, or -1 with errno set.
 off_t fileSize(int fd);
+// Puts `bytes` under `path` whole: written to a new file beside it, flushed to disk and renamed
+// over it, so a reader sees the old file or the new one, never part of one. The new file takes
+// the owner, group and mode of `like` (the old file), or mode 0644 less the umask when null.
+// Returns 0, or the errno of the step that failed (EPERM: the owner could not be given); the
+// old file is then as it was and no new file is left behind.
+int replaceFile(const std::string& path, std::string_view bytes, const struct stat* like);
+
 // False when `path` now names another file than the open descriptor (a new file was renamed
 // over it); true when it is the same file, or when path cannot be looked at.
 bool stillNamed(int fd, const char* path);

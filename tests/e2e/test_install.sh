@@ -38,7 +38,7 @@ done || exit 1
 # 2. A door directory from the installed data, found beside the installed bin/.
 env -u MOSSCARD_DATADIR "$P/bin/mosscard-admin" init "$WORK/door" >"$WORK/init.log" 2>&1 ||
   fail "init: $(cat "$WORK/init.log")"
-for f in MCARD01.CNF mcard.cnf page.ctl graphic.ndx graphic.dat samples/DOOR32.SYS; do
+for f in MCARD01.CNF mcard.cnf page.ctl graphic.ndx graphic.dat ansi.hlp samples/DOOR32.SYS; do
   cmp -s "$P/share/mosscard/$f" "$WORK/door/$f" || fail "init did not lay out $f"
 done
 printf 'the sysop edited this\r\n' >>"$WORK/door/page.ctl"
