@@ -6,7 +6,8 @@
 #
 # It plays the BBS's part: a drop-file directory of its own holding DOOR32.SYS (comm type 2,
 # the socket on descriptor 0), a node configuration in the door directory naming it, and the
-# telnet options a BBS asks a client for. Then it runs the door on the socket and cleans up.
+# telnet options a BBS asks a client for. Then it runs the door on the socket and cleans up
+# after it, the node's temporary screen file included.
 # Without a BBS there is no log-on: every caller plays as $MOSSCARD_CALLER.
 set -eu
 door_dir=${1:?usage: mosscard-node.sh DOOR_DIR [INSTANCE]}
@@ -22,7 +23,8 @@ node=$((number % 998 + 2))
 
 drop=$(mktemp -d "${TMPDIR:-/tmp}/mosscard-node$node.XXXXXX")
 config="$door_dir/MCARD$node.CNF"
-trap 'rm -rf "$drop" "$config"' EXIT
+screen="$door_dir/screen.$(printf %03d "$node")"  # the door's temporary screen file for this node
+trap 'rm -rf "$drop" "$config" "$screen"' EXIT
 
 crlf() { for line in "$@"; do printf '%s\r\n' "$line"; done; }
 crlf "$drop" "MOSSCARD TELNET NODE" 0 0 STANDARD 0 0 0 Sysop DOOR32.SYS 0 0 "$minutes" 99 >"$config"
