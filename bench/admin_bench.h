@@ -57,4 +57,17 @@ inline AdminTimes adminMedianMs(const std::string& admin, const std::string& dir
     return {median(wall), median(cpu)};
 }
 
+// The whole figure: `mosscard-admin COMMAND ARGS...` on a fresh door directory of 100,000
+// players (also the current directory), 11 runs; the processor time, then the wall time last.
+inline int adminBench(int argc, char** argv, const std::string& command, std::vector<std::string> args) {
+    const std::string admin = adminPath(argc, argv);
+    const std::string dir = playerDirectory(100000);
+    args.insert(args.begin(), command);
+    const AdminTimes t = adminMedianMs(admin, dir, args);
+    removeDirectory(dir);
+    std::printf("processor time (user + system): %.3f ms\n", t.cpuMs);
+    std::printf("mosscard-admin %s, 100,000 players, start to end: %.3f ms\n", command.c_str(), t.wallMs);
+    return 0;
+}
+
 }  // namespace bench

@@ -3,12 +3,4 @@
 // mostly measures the wait for a processor.
 #include "admin_bench.h"
 
-int main(int argc, char** argv) {
-    const std::string admin = bench::adminPath(argc, argv);
-    const std::string dir = bench::playerDirectory(100000);
-    const bench::AdminTimes t = bench::adminMedianMs(admin, dir, {"bulletin", "--top", "10", "-o", dir + "/bulletin.ans"});
-    bench::removeDirectory(dir);
-    std::printf("processor time (user + system): %.3f ms\n", t.cpuMs);
-    std::printf("mosscard-admin bulletin, 100,000 players, start to end: %.3f ms\n", t.wallMs);
-    return 0;
-}
+int main(int argc, char** argv) { return bench::adminBench(argc, argv, "bulletin", {"--top", "10", "-o", "bulletin.ans"}); }

@@ -197,11 +197,7 @@ bool warnOfProblems(AdminContext& ctx, const PlayerTable& table) {
 
 int adminCheck(AdminContext& ctx, const std::vector<std::string>& args) {
     return guarded(ctx, [&] {
-        bool repair = false;
-        for (const std::string& a : args) {
-            if (a != "--repair") throw AdminError{adminexit::usage, "check: unknown option " + a};
-            repair = true;
-        }
+        const bool repair = flagGiven(args, "check", "--repair");
         enterDoorDirectory(ctx);
         PlayerFile pf;
         PlayerTable table;

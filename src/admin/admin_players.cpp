@@ -53,11 +53,7 @@ int32_t findOrRefuse(const AdminContext& ctx, PlayerFile& pf, const std::string&
 
 int adminList(AdminContext& ctx, const std::vector<std::string>& args) {
     return guarded(ctx, [&] {
-        bool json = false;
-        for (const std::string& a : args) {
-            if (a != "--json") throw usageError("list: unknown option " + a);
-            json = true;
-        }
+        const bool json = flagGiven(args, "list", "--json");
         enterDoorDirectory(ctx);
         const PlayerTable table = readPlayers(ctx);
         const std::vector<RankedPlayer> ranked = rankPlayers(table);
@@ -175,11 +171,7 @@ int adminDelete(AdminContext& ctx, const std::vector<std::string>& args) {
 
 int adminReset(AdminContext& ctx, const std::vector<std::string>& args) {
     return guarded(ctx, [&] {
-        bool empty = false;
-        for (const std::string& a : args) {
-            if (a != "--empty") throw usageError("reset: unknown option " + a);
-            empty = true;
-        }
+        const bool empty = flagGiven(args, "reset", "--empty");
         enterDoorDirectory(ctx);
         PlayerFile pf;
         openForChange(ctx, pf);

@@ -35,6 +35,12 @@ std::string failureText(const DoorFailure& f) {
     return "error # " + std::to_string(f.number);
 }
 
+bool flagGiven(const std::vector<std::string>& args, const std::string& command, const std::string& flag) {
+    for (const std::string& a : args)
+        if (a != flag) throw AdminError{adminexit::usage, command + ": unknown option " + a};
+    return !args.empty();
+}
+
 void enterDoorDirectory(AdminContext& ctx) {
     struct stat st{};
     if (stat(ctx.doorDir.c_str(), &st) != 0)

@@ -26,6 +26,9 @@ struct AdminError {
 template <class Body>
 int guarded(AdminContext& ctx, Body body);
 
+// A command whose only option is `flag`: true when it is given; any other word is a usage error.
+bool flagGiven(const std::vector<std::string>& args, const std::string& command, const std::string& flag);
+
 // Enters the door directory, so that file names resolve as the door resolves them.
 void enterDoorDirectory(AdminContext& ctx);
 // How messages name a file of the door directory.

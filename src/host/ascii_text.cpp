@@ -16,15 +16,27 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+// A plain comparison loop: find_first_not_of asks memchr about every single character, which
+// made trimming the dominant cost of scanning a large player file.
+bool isBlank(char c, std::string_view blanks) {
+    for (char b : blanks)
+        if (c == b) return true;
+    return false;
+}
+}  // namespace
+
 std::string_view trimBlanks(std::string_view text, std::string_view blanks) {
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    size_t first = 0, end = text.size();
+    while (first < end && isBlank(text[first], blanks)) ++first;
+    while (end > first && isBlank(text[end - 1], blanks)) --end;
+    return text.substr(first, end - first);
 }
 
 std::string_view trimTrailing(std::string_view text, std::string_view blanks) {
-    const size_t last = text.find_last_not_of(blanks);
-    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+    size_t end = text.size();
+    while (end > 0 && isBlank(text[end - 1], blanks)) --end;
+    return text.substr(0, end);
 }
 
 }  // namespace host
