@@ -109,6 +109,29 @@ TEST_F(Config, MissingLinesGiveTheirMessageOrTheErrorTrap) {
     EXPECT_NO_THROW(READCONFIG("MCARD01.CNF"));
 }
 
+TEST_F(Config, AChannelToOpenMustBeANumber) {
+    // interface, line 8 -> the channel, or -1000 for the line 8 message
+    const struct { const char* interface; const char* line8; int channel; } cases[] = {
+        {"DIGIBOARD", "3", 3},   {"DIGIBOARD", " 12 (rack 2)", 12}, {"DIGIBOARD", "three", -1000},
+        {"INT14/EBIOS", "0", 0}, {"INT14/EBIOS", "", -1000},        {"INT14/EBIOS", "-1", -1},
+        {"STANDARD", "abc", 0},  // any value: STANDARD opens no channel
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.interface) + " " + c.line8);
+        screen().reset();
+        auto lines = withLine(5, c.interface);
+        lines[7] = c.line8;
+        writeConfig(lines);
+        if (c.channel == -1000) {
+            const std::string shown = endingScreen([] { READCONFIG("MCARD01.CNF"); });
+            EXPECT_NE(shown.find("Line 8 of Configuration File is Invalid. Need DigiBoard Channel #."), std::string::npos);
+        } else {
+            READCONFIG("MCARD01.CNF");
+            EXPECT_EQ(config.channel, c.channel);
+        }
+    }
+}
+
 TEST_F(Config, ThreeOrFourLinesStillReadTheComLines) {
     writeConfig({"C:\\BBS", "MOSS", "7"});
     EXPECT_THROW(READCONFIG("MCARD01.CNF"), DoorExit);

@@ -14,6 +14,8 @@
 #include "line_pairs.h"
 
 namespace {
+constexpr uint8_t k8N1 = 0x03;  // line flags: 8 data bits, no parity, 1 stop bit
+
 std::string takeAll(host::CallerLine& line, size_t max = 2399) {
     std::string got;
     uint8_t buf[4096];
@@ -264,7 +266,7 @@ TEST(TtyLine, ALineRunsAtTheRateItsDivisorGives) {
         {14400, 14400}, {28800, 28800}, {33600, 38400}, {2400, 2400}, {12000, 12800}, {115200, 115200},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(line->configure(c.rate, 0, 8)) << c.rate;
+        ASSERT_TRUE(line->configure(host::lineRate(c.rate), k8N1)) << c.rate;
         EXPECT_EQ(host::lineOutputRate(line->io.inFd), c.runsAt) << c.rate;
         termios t{};
         ASSERT_EQ(tcgetattr(line->io.inFd, &t), 0);
@@ -301,7 +303,7 @@ TEST(TtyLine, RawEightBitsFlowControlNoHangUpOnCloseAndTheFullRate) {
     ASSERT_FALSE(slave.empty());
     auto line = host::TtyLine::openDevice(slave);
     ASSERT_NE(line, nullptr);
-    ASSERT_TRUE(line->configure(115200, 0, 8));
+    ASSERT_TRUE(line->configure(115200, k8N1));
     termios t{};
     ASSERT_EQ(tcgetattr(line->io.inFd, &t), 0);
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
@@ -311,11 +313,26 @@ TEST(TtyLine, RawEightBitsFlowControlNoHangUpOnCloseAndTheFullRate) {
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
     EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u);
-    ASSERT_TRUE(line->configure(2400, 1, 7));
+    ASSERT_TRUE(line->configure(2400, host::lineFlags(2, 7, 1)));
     ASSERT_EQ(tcgetattr(line->io.inFd, &t), 0);
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B2400));
-    // (A pseudo-terminal always keeps 8 bits without parity, so the format itself shows only on a UART.)
-    EXPECT_FALSE(line->configure(0, 0, 9));
+    // (A pseudo-terminal always keeps 8 bits without parity, so the format itself shows only on
+    // a UART: LineFormatsInTheUartLayout checks the flags it is given.)
+}
+
+TEST(TtyLine, LineFormatsInTheUartLayout) {
+    // parity (0 none, 1 odd, 2 even), data bits, stop bits -> line flags -> termios flags
+    const struct { int parity, data, stop; uint8_t flags; tcflag_t termios; } cases[] = {
+        {0, 8, 1, 0x03, CS8},
+        {2, 8, 1, 0x1B, CS8 | PARENB},
+        {1, 7, 1, 0x0A, CS7 | PARENB | PARODD},
+        {0, 5, 2, 0x04, CS5 | CSTOPB},
+        {2, 6, 2, 0x1D, CS6 | CSTOPB | PARENB},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::lineFlags(c.parity, c.data, c.stop), c.flags) << c.parity << c.data << c.stop;
+        EXPECT_EQ(host::formatFlags(c.flags), c.termios) << int(c.flags);
+    }
 }
 
 TEST(TtyLine, BytesBothWaysAndTheHangUpOfAPseudoTerminal) {
@@ -323,7 +340,7 @@ TEST(TtyLine, BytesBothWaysAndTheHangUpOfAPseudoTerminal) {
     const std::string slave = ptyPair(p);
     auto line = host::TtyLine::openDevice(slave);
     ASSERT_NE(line, nullptr);
-    ASSERT_TRUE(line->configure(38400, 0, 8));
+    ASSERT_TRUE(line->configure(38400, k8N1));
     put(p.caller, std::string("\x00\r\n\x03\xff", 5));
     EXPECT_EQ(takeAll(*line), std::string("\x00\r\n\x03\xff", 5)) << "raw: nothing translated";
     ASSERT_TRUE(sendText(*line, "\r\n\x1b[2J\xdb"));
@@ -355,7 +372,7 @@ TEST(TtyLine, AnAdoptedTtyIsGivenBackAsFound) {
     {
         auto line = host::TtyLine::adopt(p.door);
         ASSERT_NE(line, nullptr);
-        ASSERT_TRUE(line->configure(0, 0, 8));
+        ASSERT_TRUE(line->configure(0, k8N1));
         line->close();
     }
     termios after{};

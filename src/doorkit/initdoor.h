@@ -61,6 +61,8 @@ bool loadDoorLines(std::string_view dosName, DoorLines& out);
 // blanks, a sign, digits, a decimal point, an exponent (E or D). 0 when there is none; an
 // infinity when it is too large for any number.
 double leadingNumber(std::string_view text);
+// Whether a text starts with a number leadingNumber reads (rather than giving 0 for none).
+bool startsWithNumber(std::string_view text);
 // Rounded to the nearest integer, halves to even; false when it does not fit the field.
 bool fitInt16(double value, int16_t& out);
 bool fitInt32(double value, int32_t& out);

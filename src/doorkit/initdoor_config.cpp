@@ -15,11 +15,15 @@ constexpr const char* kLabel = "Configuration File";
     throw DoorExit{};
 }
 
+int16_t decimal16Of(const std::string& line, int lineNumber) {
+    int16_t value = 0;
+    if (!fitInt16(leadingNumber(line), value)) refuseNumber(lineNumber, kLabel);
+    return value;
+}
+
 int16_t decimal16(DoorLines& lines) {
     const std::string line = lines.next();
-    int16_t value = 0;
-    if (!fitInt16(leadingNumber(line), value)) refuseNumber(lines.lineNumber, kLabel);
-    return value;
+    return decimal16Of(line, lines.lineNumber);
 }
 
 int32_t decimal32(DoorLines& lines) {
@@ -101,8 +105,13 @@ void READCONFIG(std::string_view fileName) {
     config.digiMemory = hex16(lines);
     if (lines.atEnd()) configMessage("Line 7 of Configuration File is Invalid. Need DigiBoard I/O Port.");
     config.digiPort = hex16(lines);
-    if (lines.atEnd()) configMessage("Line 8 of Configuration File is Invalid. Need DigiBoard Channel #.");
-    config.channel = decimal16(lines);
+    constexpr const char* kNeedChannel = "Line 8 of Configuration File is Invalid. Need DigiBoard Channel #.";
+    if (lines.atEnd()) configMessage(kNeedChannel);
+    const std::string channel = lines.next();
+    // DIGIBOARD and INT14/EBIOS open the line this number names; a word would read as channel 0,
+    // which for INT14/EBIOS is standard input and output.
+    if (config.interfaceType != 0 && !startsWithNumber(channel)) configMessage(kNeedChannel);
+    config.channel = decimal16Of(channel, lines.lineNumber);
 
     caller.sysopName = lines.next();
     config.dropFileName = host::trimTrailing(lines.next(), " \t");

@@ -110,6 +110,14 @@ double leadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+bool startsWithNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i < text.size() && text[i] == '.') ++i;
+    return i < text.size() && isDigit(text[i]);
+}
+
 bool fitInt16(double value, int16_t& out) {
     const double r = std::nearbyint(value);  // the default rounding: halves to even
     if (!(r >= -32768.0 && r <= 32767.0)) return false;

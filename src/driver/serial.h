@@ -21,6 +21,7 @@ struct PortState {
     uint32_t rate = 0;          // the whole rate: 115,200 stays 115,200
     int16_t irq = 0;
     uint16_t base = 0;
+    uint16_t digiMemory = 0, digiPort = 0;  // DIGIBOARD: the board's address, kept as given
     uint8_t ring[kRingSize] = {};
     size_t head = 0, tail = 0;
     std::string out;  // bytes sent but not yet handed to the line
@@ -50,6 +51,19 @@ void COMSETCARRIER(CarrierLostHandler handler);
 // `port.failure`). The door set-up opens through COMOPENLINE (driver/line_choice.h).
 int16_t COMOPEN(int16_t comIndex, int32_t rate, int16_t irq, uint16_t base, const std::string& device);
 int16_t COMFORMAT(int16_t parity, int16_t dataBits);
+
+// DIGIBOARD: the channel's tty device. The board's memory address and I/O port are kept as
+// given; Linux's driver needs neither. 0 open; 1 the device cannot be opened; 3 a rate not in
+// the board's table, or one the device refuses. Parity 0 none, 1 odd, 2 even.
+int16_t DIGIOPEN(uint16_t memory, uint16_t ioPort, int16_t channel, int32_t rate, int16_t parity,
+                 int16_t dataBits, int16_t stopBits, const std::string& device);
+// INT14/EBIOS: the inherited descriptor `portNumber` (0: standard input and output). 0 open;
+// 1 no such descriptor; 2 one that is no line (a regular file, a directory); 3 a terminal at a
+// rate without an INT 14h rate code. A socket or pipe has no rate and takes any.
+int16_t EBIOSOPEN(int16_t portNumber, int32_t rate, int16_t parity, int16_t dataBits, int16_t stopBits);
+// The rate tables: the DigiBoard's index for a rate (-1: none) and INT 14h's code (0: none).
+int16_t digiRateIndex(int32_t rate);
+uint8_t ebiosRateCode(int32_t rate);
 
 // Opens the port on a line that the host already holds.
 void COMATTACH(host::CallerLine* line, int16_t interfaceType);

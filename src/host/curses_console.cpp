@@ -110,6 +110,7 @@ constexpr int kMaxBeepsPerFrame = 3;  // a burst of bells is one sound on a term
 struct CursesConsole final : SysopConsole {
     SCREEN* term = nullptr;
     termios saved{};
+    bool started = false;       // begin() has run
     bool open = true;
     bool suspended = false;
     bool lost = false;          // the terminal hung up: carry on headless
@@ -129,15 +130,51 @@ struct CursesConsole final : SysopConsole {
     short pairOf[16 * 8] = {};  // curses colour pair per (background, foreground); 0 none yet
     short nextPair = 1;
 
-    CursesConsole(SCREEN* s, const termios& t) : term(s), saved(t) {
+    explicit CursesConsole(const termios& t) : saved(t) {}
+    ~CursesConsole() override { shutdown(); }
+
+    // The terminal is taken on first use, not at start-up: a door whose caller turns out to be
+    // on this very terminal (standard input and output) gives it up without a byte written.
+    bool begin() {
+        if (started) return term != nullptr;
+        started = true;
+        if (!open) return false;
+        useUtf8Locale();
+        // newterm, unlike initscr, returns instead of ending the program when the terminal is unknown.
+        term = newterm(nullptr, stdout, stdin);
+        if (term == nullptr) {
+            lost = true;
+            return false;
+        }
+        set_term(term);
+        const char* cup = tigetstr("cup");
+        if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+            // A terminal that cannot place the cursor cannot show the page.
+            endwin();
+            delscreen(term);
+            term = nullptr;
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+            lost = true;
+            return false;
+        }
+        // Raw: Ctrl-C, Ctrl-Z and Ctrl-S are keys, as on the PC, not signals or flow control.
+        raw();
+        noecho();
+        nonl();
+        intrflush(stdscr, FALSE);
+        keypad(stdscr, TRUE);
+        nodelay(stdscr, TRUE);
+        meta(stdscr, TRUE);
+        set_escdelay(25);  // a lone Esc is a key at once, not the start of a sequence
         colour = has_colors();
         if (colour) {
             start_color();
             // Pair 0 is grey on black, the PC's plain attribute, whatever the terminal's theme.
             assume_default_colors(COLOR_WHITE, COLOR_BLACK);
         }
+        prepareEmergency(saved);
+        return true;
     }
-    ~CursesConsole() override { shutdown(); }
 
     short pairFor(short fg, short bg) {
         if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
@@ -171,7 +208,7 @@ struct CursesConsole final : SysopConsole {
         return out;
     }
 
-    bool live() const { return open && !suspended && !lost; }
+    bool live() const { return open && term != nullptr && !suspended && !lost; }
 
     void noticeHangUp() {
         pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -183,7 +220,7 @@ struct CursesConsole final : SysopConsole {
     }
 
     void pump() override {
-        if (!live()) return;
+        if (!begin() || !live()) return;
         wint_t ch = 0;
         int got;
         bool any = false;
@@ -205,7 +242,7 @@ struct CursesConsole final : SysopConsole {
     int pollFd() const override { return live() ? STDIN_FILENO : -1; }
 
     void present(const TextScreen& s) override {
-        if (!live()) return;
+        if (!begin() || !live()) return;
         if (drawnOnce && s.version == drawnVersion && !fullRedraw) return;
         if (fullRedraw) werase(stdscr);
         // The only clear besides the first refresh's: what a resized terminal shows is unknown.
@@ -263,6 +300,7 @@ struct CursesConsole final : SysopConsole {
     void shutdown() override {
         if (!open) return;
         open = false;
+        if (term == nullptr) return;  // never taken: nothing to give back
         disarmEmergency();
         if (!suspended) {
             curs_set(1);
@@ -274,7 +312,7 @@ struct CursesConsole final : SysopConsole {
         std::fflush(stdout);
     }
 
-    bool headless() const override { return false; }
+    bool headless() const override { return lost || !open; }
 };
 
 }  // namespace
@@ -303,31 +341,7 @@ std::unique_ptr<SysopConsole> openCursesConsole() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return nullptr;
-    useUtf8Locale();
-    // newterm, unlike initscr, returns instead of ending the program when the terminal is unknown.
-    SCREEN* s = newterm(nullptr, stdout, stdin);
-    if (s == nullptr) return nullptr;
-    set_term(s);
-    const char* cup = tigetstr("cup");
-    if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
-        // A terminal that cannot place the cursor cannot show the page.
-        endwin();
-        delscreen(s);
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
-        return nullptr;
-    }
-    // Raw: Ctrl-C, Ctrl-Z and Ctrl-S are keys, as on the PC, not signals or flow control.
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    set_escdelay(25);  // a lone Esc is a key at once, not the start of a sequence
-    auto console = std::make_unique<CursesConsole>(s, saved);
-    prepareEmergency(saved);
-    return console;
+    return std::make_unique<CursesConsole>(saved);
 }
 
 }  // namespace host

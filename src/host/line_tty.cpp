@@ -41,6 +41,22 @@ uint32_t lineRate(uint32_t rate) {
     return kUartClock / (kUartClock / rate);
 }
 
+uint8_t lineFlags(int parity, int dataBits, int stopBits) {
+    uint8_t flags = static_cast<uint8_t>((dataBits - 5) & 0x03);
+    if (stopBits == 2) flags |= 0x04;
+    if (parity == 1) flags |= 0x08;
+    if (parity == 2) flags |= 0x18;
+    return flags;
+}
+
+tcflag_t formatFlags(uint8_t lineFlags) {
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    tcflag_t f = kSizes[lineFlags & 0x03];
+    if (lineFlags & 0x04) f |= CSTOPB;
+    if (lineFlags & 0x08) f |= (lineFlags & 0x10) ? PARENB : PARENB | PARODD;
+    return f;
+}
+
 speed_t ttySpeed(uint32_t rate) {
     for (const RateSpeed& r : kSpeeds)
         if (r.rate == rate) return r.speed;
@@ -88,20 +104,22 @@ std::unique_ptr<TtyLine> TtyLine::adopt(int fd) {
     return line;
 }
 
-bool TtyLine::configure(uint32_t rate, int parity, int dataBits) {
+bool setRawFormat(int fd, uint32_t rate, uint8_t lineFlags) {
     termios t{};
-    if (dataBits < 5 || dataBits > 8 || tcgetattr(io.inFd, &t) != 0) return false;
+    if (tcgetattr(fd, &t) != 0) return false;
     cfmakeraw(&t);
-    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CLOCAL);
-    t.c_cflag |= kSizes[dataBits - 5] | CREAD | CRTSCTS | (parity ? PARENB : 0);
+    t.c_cflag |= formatFlags(lineFlags) | CREAD | CRTSCTS;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    const uint32_t runAt = lineRate(rate);
-    const speed_t s = ttySpeed(runAt);
+    const speed_t s = ttySpeed(rate);
     if (s != 0 && (cfsetispeed(&t, s) != 0 || cfsetospeed(&t, s) != 0)) return false;
-    if (tcsetattr(io.inFd, TCSANOW, &t) != 0) return false;
-    if (runAt != 0 && s == 0 && !setCustomRate(io.inFd, runAt)) return false;
+    if (tcsetattr(fd, TCSANOW, &t) != 0) return false;
+    return rate == 0 || s != 0 || setCustomRate(fd, rate);
+}
+
+bool TtyLine::configure(uint32_t rate, uint8_t lineFlags) {
+    if (!setRawFormat(io.inFd, rate, lineFlags)) return false;
     // DTR and RTS up, as the modem expects while the call is on (a pseudo-terminal has neither).
     int lines = TIOCM_DTR | TIOCM_RTS;
     if (ioctl(io.inFd, TIOCMBIS, &lines) != 0) modemLines = false;

@@ -33,6 +33,16 @@ uint32_t lineRate(uint32_t rate);
 speed_t ttySpeed(uint32_t rate);
 uint32_t ttySpeedRate(speed_t speed);
 
+// A line format in the layout of a UART's line control register, which the DigiBoard's and
+// INT 14h's formats share: data bits - 5 in bits 0-1, two stop bits in bit 2, parity in bit 3,
+// even (not odd) parity in bit 4. Parity: 0 none, 1 odd, 2 even.
+uint8_t lineFlags(int parity, int dataBits, int stopBits);
+// The termios character size, stop bit and parity flags for such a format.
+tcflag_t formatFlags(uint8_t lineFlags);
+
+// Raw mode with this line format at exactly `rate` (0 keeps the present rate) on any terminal.
+bool setRawFormat(int fd, uint32_t rate, uint8_t lineFlags);
+
 // A rate that has no termios constant, set on the open line (and read back); false when the
 // device refuses it.
 bool setCustomRate(int fd, uint32_t rate);
@@ -52,9 +62,9 @@ struct TtyLine final : CallerLine {
     static std::unique_ptr<TtyLine> openDevice(const std::string& path, std::string* why = nullptr);
     static std::unique_ptr<TtyLine> adopt(int fd);
 
-    // Raw mode with the given line format at lineRate(rate); a rate of 0 keeps the line's
-    // present rate.
-    bool configure(uint32_t rate, int parity, int dataBits);
+    // Raw mode with the given line format (lineFlags) at exactly `rate`; a rate of 0 keeps the
+    // line's present rate. Hardware flow control, carrier from DCD, DTR and RTS raised.
+    bool configure(uint32_t rate, uint8_t lineFlags);
 
     bool carrier() override;
     size_t receive(uint8_t* buf, size_t max) override { return io.readSome(buf, max); }

@@ -12,7 +12,7 @@ from e2e_caller import Caller, check, door_dir, run
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
-def start_stdio_call():
+def start_stdio_call(options=("--stdio",)):
     ddir = door_dir(DATA)
     cfg = [ddir, "MOSSCARD STDIO NODE", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS",
            "0", "0", "60", "99"]
@@ -23,14 +23,14 @@ def start_stdio_call():
         f.write("".join(line + "\r\n" for line in drop))
     master, slave = os.openpty()
     tty.setraw(master)
-    door = subprocess.Popen([BINARY, "MCARD02.CNF", "--stdio"], cwd=ddir, stdin=slave, stdout=slave,
+    door = subprocess.Popen([BINARY, "MCARD02.CNF"] + list(options), cwd=ddir, stdin=slave, stdout=slave,
                             stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(slave)
     return Caller(master, telnet=False), door
 
 
-def board_move_and_clean_output():
-    caller, door = start_stdio_call()
+def board_move_and_clean_output(options=("--stdio",)):
+    caller, door = start_stdio_call(options)
     check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
     before = caller.text()
     caller.type("6")
@@ -62,5 +62,7 @@ def sighup_and_end_of_line():
 
 sys.exit(run([
     ("start-up to the board and a move on stdio, nothing else on stdout", board_move_and_clean_output),
+    # DOOR32.SYS's handle 0 alone names the same line: the terminal is the caller's, not the sysop's.
+    ("the same with DOOR32.SYS handle 0 and no --stdio", lambda: board_move_and_clean_output(())),
     ("SIGHUP or the line's end ends a stdio call", sighup_and_end_of_line),
 ]))

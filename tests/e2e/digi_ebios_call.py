@@ -1,0 +1,132 @@
+"""Callers on the DIGIBOARD and INT14/EBIOS interfaces: a pseudo-terminal as DigiBoard channel 3
+(its device named through MOSSCARD_DIGIBOARD), an inherited TCP socket as INT14/EBIOS channel N,
+and the door's own standard input and output as INT14/EBIOS channel 0. Each caller reaches the
+board, then hangs up, and the door ends at once with exit code 0 and player.dat untouched."""
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+import tty
+
+from e2e_caller import Caller, check, door_dir, run
+
+BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+
+
+def write_files(ddir, interface, channel):
+    cfg = [ddir, "MOSSCARD %s NODE" % interface, "0", "0", interface, "C800", "108", str(channel),
+           "Sysop", "DOOR.SYS", "0", "0", "60", "99"]
+    with open(os.path.join(ddir, "MCARD02.CNF"), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in cfg))
+    drop = ["COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "BOARD CALLER", "MOSS SIDE",
+            "555-000-0000", "555-000-0001", "SECRET", "10", "5", "12/11/26", "3600", "60", "GR", "23",
+            "N", "", "", "01/01/27", "", "", "0", "0", "", "", "", "", "", "Sysop"]
+    with open(os.path.join(ddir, "DOOR.SYS"), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in drop))
+
+
+class Call:
+    """One door process and its caller; `end` leaves nothing behind."""
+
+    def __init__(self, how):
+        self.ddir = door_dir(DATA)
+        self.door = None
+        self.caller = None
+        self.hung = False
+        self.closers = []
+        try:
+            getattr(self, "start_" + how)()
+        except BaseException:
+            self.end()
+            raise
+
+    def spawn(self, args, **kw):
+        self.door = subprocess.Popen([BINARY, "MCARD02.CNF"] + args, cwd=self.ddir, stderr=subprocess.DEVNULL,
+                                     start_new_session=True, **kw)
+
+    def start_digiboard(self):
+        write_files(self.ddir, "DIGIBOARD", 3)
+        master, slave = os.openpty()
+        tty.setraw(master)
+        os.symlink(os.ttyname(slave), os.path.join(self.ddir, "ttyD3"))
+        env = dict(os.environ, MOSSCARD_DIGIBOARD=os.path.join(self.ddir, "ttyD%d"))
+        self.spawn([], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        self.caller = Caller(master, telnet=False)
+        # The door holds the line once it has written on it.
+        end = time.monotonic() + 10
+        while not self.caller.received and time.monotonic() < end:
+            self.caller.pump(0.05)
+        os.close(slave)
+
+    def start_ebios_socket(self):
+        listener = socket.create_server(("127.0.0.1", 0))
+        client = socket.create_connection(listener.getsockname())
+        line, _ = listener.accept()
+        listener.close()
+        client.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        write_files(self.ddir, "INT14/EBIOS", line.fileno())
+        self.spawn([], pass_fds=[line.fileno()], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        line.close()  # the door holds the call now
+        self.caller = Caller(client.fileno(), telnet=True)
+        self.closers.append(client.close)
+
+    def start_ebios_stdio(self):
+        write_files(self.ddir, "INT14/EBIOS", 0)
+        master, slave = os.openpty()
+        tty.setraw(master)
+        # Standard input and output are a terminal, as a BBS that runs doors on a
+        # pseudo-terminal gives them: the door must leave it to the caller.
+        self.spawn([], stdin=slave, stdout=slave)
+        os.close(slave)
+        self.caller = Caller(master, telnet=False)
+
+    def hang_up(self):
+        self.hung = True
+        if self.closers:
+            self.closers.pop()()
+        else:
+            os.close(self.caller.fd)
+
+    def end(self):
+        if self.door and self.door.poll() is None:
+            os.killpg(self.door.pid, signal.SIGKILL)
+            self.door.wait()
+        if self.caller and not self.hung:
+            self.hang_up()
+        shutil.rmtree(self.ddir, ignore_errors=True)
+
+
+def board_then_hang_up(how):
+    def case():
+        call = Call(how)
+        try:
+            check(call.caller.to_board(), "the board never showed; the caller saw:\n" + call.caller.text())
+            check(b"\x1b[?1049h" not in call.caller.received, "the sysop's screen was drawn on the caller's line")
+            before = call.caller.text()
+            call.caller.type("6")
+            call.caller.quiet()
+            check(call.caller.text() != before, "the cursor did not move")
+            player = os.path.join(call.ddir, "player.dat")
+            saved = open(player, "rb").read() if os.path.exists(player) else None
+            call.hang_up()
+            start = time.monotonic()
+            code = call.door.wait(timeout=10)
+            took = time.monotonic() - start
+            check(code == 0, "the door exited with %d" % code)
+            check(took < 2.0, "the door took %.2f s to notice the hang-up" % took)
+            after = open(player, "rb").read() if os.path.exists(player) else None
+            check(after == saved, "player.dat changed when the line dropped")
+        finally:
+            call.end()
+    return case
+
+
+sys.exit(run([
+    ("DIGIBOARD channel 3 on a pseudo-terminal: the board, then the line drops", board_then_hang_up("digiboard")),
+    ("INT14/EBIOS on an inherited socket: the board, then the caller hangs up", board_then_hang_up("ebios_socket")),
+    ("INT14/EBIOS channel 0 on standard input and output: the board, then the line drops",
+     board_then_hang_up("ebios_stdio")),
+]))
