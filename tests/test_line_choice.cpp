@@ -27,7 +27,7 @@ struct Want {
 }  // namespace
 
 TEST(LineChoice, EveryPrecedence) {
-    const LineGiven stdio{Given::Stdio}, socket9{Given::Socket, 9};
+    const LineGiven stdio{Given::Stdio}, socket9{Given::Socket, 9}, connect{Given::Connect, -1, "bbs", 2323};
     const struct {
         const char* what;
         LineRequest request;
@@ -43,6 +43,10 @@ TEST(LineChoice, EveryPrecedence) {
         {"--socket beats DIGIBOARD", node({.given = socket9, .interfaceType = 1, .channel = 3}),
          {Kind::Descriptor, "", 9, 0, 0, "--socket"}},
         {"--stdio beats INT14/EBIOS", node({.given = stdio, .interfaceType = 2, .channel = 5}), {Kind::Stdio}},
+        {"--stdio beats a DOOR32.SYS handle of -1", node({.given = stdio, .door32 = true, .commHandle = -1}),
+         {Kind::Stdio}},
+        {"--connect beats a local drop file and DOOR32.SYS",
+         node({.given = connect, .dropLocal = true, .door32 = true, .commHandle = 7}), {Kind::Connect}},
         // A drop file that says local beats the drop file's handle and the configuration.
         {"a local drop file", node({.dropLocal = true, .comPort = 1, .portRate = 2400}), {Kind::None}},
         {"a local drop file on INT14/EBIOS", node({.dropLocal = true, .interfaceType = 2, .channel = 5}),
@@ -82,6 +86,8 @@ TEST(LineChoice, EveryPrecedence) {
         EXPECT_EQ(got.origin, c.want.origin);
         EXPECT_EQ(got.why.substr(0, c.want.why.size()), c.want.why);
         EXPECT_EQ(got.why.empty(), c.want.why.empty());
+        EXPECT_EQ(got.host, got.kind == Kind::Connect ? "bbs" : "");
+        EXPECT_EQ(got.tcpPort, got.kind == Kind::Connect ? 2323 : 0);
     }
 }
 

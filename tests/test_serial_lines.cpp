@@ -143,6 +143,42 @@ TEST_F(SerialLines, AHandedOverDescriptorOpensByWhatItIs) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+TEST_F(SerialLines, AConnectionTheDoorMakesCarriesPlainBytes) {
+    // A one-shot server, as a BBS starts for the call.
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    LineChoice c;
+    c.kind = LineChoice::Kind::Connect;
+    c.tcpPort = ntohs(a.sin_port);
+    EXPECT_EQ(COMOPENLINE(c), 1) << "nobody listens yet";
+    EXPECT_EQ(port.failure, "--connect " + std::to_string(c.tcpPort) + ": Connection refused");
+    c.host = "127.0.0.1";
+    ASSERT_EQ(listen(server, 1), 0);
+    ASSERT_EQ(COMOPENLINE(c), 0) << port.failure;
+    FdPair p;
+    p.caller = accept(server, nullptr, nullptr);
+    close(server);
+    COMSENDSTR("\xff\xdb\r\n");
+    COMFLUSH();
+    EXPECT_EQ(drain(p.caller), "\xff\xdb\r\n") << "no telnet: 0xFF is not doubled";
+    put(p.caller, std::string("\xff\xfb\x01\r\0", 5));
+    std::string got;
+    for (int tries = 0; tries < 100 && got.size() < 5; ++tries) {
+        COMFILLRING();
+        for (int16_t b; (b = COMRECV()) >= 0;) got += static_cast<char>(b);
+        if (got.size() < 5) usleep(2000);
+    }
+    EXPECT_EQ(got, std::string("\xff\xfb\x01\r\0", 5)) << "nothing is taken for telnet";
+    COMCLOSE();
+    char byte;
+    EXPECT_EQ(read(p.caller, &byte, 1), 0) << "the door closes the connection it made";
+}
+
 TEST_F(SerialLines, AFullRingStopsReadingAndLosesNothing) {
     FdPair p;
     unixPair(p);

@@ -44,6 +44,11 @@ LineChoice chooseLine(const LineRequest& r) {
         c.fd = r.given.fd;
         c.origin = "--socket";
         return c;
+    case LineGiven::Kind::Connect:
+        c.kind = Kind::Connect;
+        c.host = r.given.host;
+        c.tcpPort = r.given.tcpPort;
+        return c;
     case LineGiven::Kind::None: break;
     }
 

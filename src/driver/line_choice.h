@@ -7,9 +7,11 @@
 // A line named on the door's command line. It carries the caller whatever the drop file or
 // the configuration say; only the word LOCAL beats it.
 struct LineGiven {
-    enum class Kind : uint8_t { None, Stdio, Socket };
+    enum class Kind : uint8_t { None, Stdio, Socket, Connect };
     Kind kind = Kind::None;
-    int fd = -1;  // Socket: the inherited descriptor
+    int fd = -1;           // Socket: the inherited descriptor
+    std::string host;      // Connect: empty for the loopback address
+    uint16_t tcpPort = 0;  // Connect
 };
 
 // Everything the choice looks at, gathered by the door set-up.
@@ -43,11 +45,14 @@ struct LineChoice {
         Ebios,       // INT14/EBIOS: the inherited descriptor `channel` (0: standard input and output)
         Stdio,       // standard input and output, handed over by the BBS
         Descriptor,  // an inherited descriptor handed over by the BBS; it keeps the BBS's rate
+        Connect,     // a TCP connection the door makes to a server the BBS started: plain bytes
         Refused,     // no line can be opened; `why` says so
     };
     Kind kind = Kind::None;
     std::string device;   // Com, Digi
     int fd = -1;          // Descriptor
+    std::string host;     // Connect: empty for the loopback address
+    uint16_t tcpPort = 0;
     uint32_t rate = 0;    // Com, Digi, Ebios: the port rate; 0 otherwise
     int16_t comIndex = 0, irq = 0;  // Com
     uint16_t base = 0;

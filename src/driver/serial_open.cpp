@@ -8,9 +8,11 @@
 #include "host/line_stdio.h"
 #include "host/line_tty.h"
 #include "host/machine.h"
+#include "host/tcp_connect.h"
 
 namespace {
 constexpr uint8_t k8N1 = 0x03;  // line flags: 8 data bits, no parity, 1 stop bit
+constexpr int kConnectMs = 10000;  // a BBS's server that has not answered by then is not there
 
 void attachOwned(std::unique_ptr<host::CallerLine> line, int16_t interfaceType) {
     host::CallerLine* raw = line.get();
@@ -189,6 +191,17 @@ int16_t COMOPENLINE(const LineChoice& c) {
         attachOwned(std::make_unique<host::StdioLine>(0, 1), 2);
         return 0;
     case Kind::Descriptor: return openInherited(c.fd, c.fd, c.origin + " " + std::to_string(c.fd), c.advice, nullptr);
+    case Kind::Connect: {
+        std::string why;
+        const int fd = host::connectTcp(c.host, c.tcpPort, kConnectMs, why);
+        const std::string host = c.host.find(':') != std::string::npos ? "[" + c.host + "]" : c.host;
+        const std::string named = "--connect " + (host.empty() ? "" : host + ":") + std::to_string(c.tcpPort);
+        if (fd < 0) return refuse(1, named + ": " + why);
+        auto line = std::make_unique<host::StdioLine>(fd, fd);
+        line->ownsFd = true;
+        attachOwned(std::move(line), 2);
+        return 0;
+    }
     }
     return 1;
 }

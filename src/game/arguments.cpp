@@ -3,18 +3,64 @@
 #include <charconv>
 
 const char* const kUsage =
-    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD] [--utf8] [--help] [--version]\n"
+    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT] [--utf8]\n"
+    "                [--help] [--version]\n"
     "\n"
     "A card game door for bulletin-board systems. Run it in the door's directory.\n"
     "  LOCAL        play at this keyboard, without a BBS\n"
     "  NAME.CNF     the node's configuration file (default: MCARD01.CNF)\n"
     "  --stdio      the caller is on standard input and output\n"
     "  --socket FD  the caller is on the inherited socket FD\n"
+    "  --connect [HOST:]PORT\n"
+    "               the caller is on a TCP server the BBS started (on this machine unless\n"
+    "               HOST is named); plain bytes, no telnet\n"
     "  --utf8       send the caller UTF-8 instead of code page 437\n"
     "  --help       show this text\n"
     "  --version    show the version\n";
 
 const char* const kVersionText = "MOSSCARD v1.0\n";
+
+namespace {
+// "--name VALUE" or "--name=VALUE": whether `a` is the option, and its value (false: none).
+bool isOption(const std::string& a, const std::string& name) {
+    return a == name || a.rfind(name + "=", 0) == 0;
+}
+bool optionValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value) {
+    if (args[i].size() > name.size()) {
+        value = args[i].substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 >= args.size()) return false;
+    value = args[++i];
+    return true;
+}
+
+bool wholeNumber(std::string_view text, int& out) {
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc{} && p == text.data() + text.size();
+}
+
+// [HOST:]PORT, an IPv6 address in brackets: [::1]:2323.
+bool hostAndPort(const std::string& text, std::string& host, uint16_t& port) {
+    std::string portText;
+    if (!text.empty() && text[0] == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string::npos || close < 2 || text.compare(close + 1, 1, ":") != 0) return false;
+        host = text.substr(1, close - 1);
+        portText = text.substr(close + 2);
+    } else if (const size_t colon = text.rfind(':'); colon != std::string::npos) {
+        host = text.substr(0, colon);
+        portText = text.substr(colon + 1);
+        if (host.find(':') != std::string::npos) return false;
+    } else {
+        portText = text;
+    }
+    int n = 0;
+    if (!wholeNumber(portText, n) || n < 1 || n > 65535) return false;
+    port = static_cast<uint16_t>(n);
+    return true;
+}
+}  // namespace
 
 ProgramOptions parseArguments(const std::vector<std::string>& args) {
     ProgramOptions o;
@@ -38,25 +84,22 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
-        } else if (a == "--socket" || a.rfind("--socket=", 0) == 0) {
+        } else if (isOption(a, "--socket")) {
             std::string v;
-            if (a == "--socket") {
-                if (i + 1 >= args.size()) {
-                    o.error = "--socket needs a descriptor number";
-                    break;
-                }
-                v = args[++i];
-            } else {
-                v = a.substr(9);
-            }
             int fd = -1;
-            const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), fd);
-            if (ec != std::errc{} || p != v.data() + v.size() || fd < 0) {
-                o.error = "--socket needs a descriptor number, not \"" + v + "\"";
+            if (!optionValue(args, i, "--socket", v) || !wholeNumber(v, fd) || fd < 0) {
+                o.error = "--socket needs a descriptor number" + (v.empty() ? "" : ", not \"" + v + "\"");
                 break;
             }
             giveLine("--socket", LineGiven::Kind::Socket);
             o.line.fd = fd;
+        } else if (isOption(a, "--connect")) {
+            std::string v;
+            if (!optionValue(args, i, "--connect", v) || !hostAndPort(v, o.line.host, o.line.tcpPort)) {
+                o.error = "--connect needs [HOST:]PORT" + (v.empty() ? "" : ", not \"" + v + "\"");
+                break;
+            }
+            giveLine("--connect", LineGiven::Kind::Connect);
         } else {
             o.error = "unknown option " + a;
             break;

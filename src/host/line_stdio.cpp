@@ -18,11 +18,12 @@ StdioLine::StdioLine(int inFd, int outFd) {
 
 void StdioLine::close() {
     if (io.inFd < 0) return;
-    // The descriptors stay open: they are the process's own, and the BBS's.
     outFlags.restore();
     inFlags.restore();
     if (raw) tcsetattr(io.inFd, TCSANOW, &original);
     raw = false;
+    // Borrowed descriptors stay open: they are the process's own, and the BBS's.
+    if (ownsFd) ::close(io.inFd);
     io.inFd = io.outFd = -1;
 }
 

@@ -1,5 +1,6 @@
 // The caller on plain descriptors: standard input and output (DOOR32.SYS handle 0, or --stdio),
-// or a pipe handed over. The BBS has already made the call, so no telnet here. A terminal on
+// a pipe handed over, or a connection the door made to a BBS's server (--connect). The BBS has
+// already made the call, so no telnet here. A terminal on
 // the input is put in raw mode for the call and given back as it was. End of file is a lost
 // carrier (SIGHUP is seen by the door's wait). Only the caller's bytes ever go to the output.
 #pragma once
@@ -15,6 +16,7 @@ struct StdioLine final : CallerLine {
     termios original{};
     bool raw = false;
     SavedFlags inFlags, outFlags;
+    bool ownsFd = false;  // the door made the connection and closes it; else it is borrowed
 
     StdioLine(int inFd = 0, int outFd = 1);
     ~StdioLine() override { close(); }

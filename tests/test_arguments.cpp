@@ -1,0 +1,51 @@
+// The door's options that name the caller's line, and the words left for its command line.
+#include <gtest/gtest.h>
+
+#include "game/arguments.h"
+
+TEST(Arguments, LineOptions) {
+    using Kind = LineGiven::Kind;
+    const struct {
+        std::vector<std::string> args;
+        Kind kind;
+        int fd;
+        std::string host;
+        uint16_t port;
+        std::string error;  // the start of it; empty when the options are understood
+    } cases[] = {
+        {{"MCARD02.CNF"}, Kind::None, -1, "", 0, ""},
+        {{"--stdio", "--stdio"}, Kind::Stdio, -1, "", 0, ""},
+        {{"--socket", "7"}, Kind::Socket, 7, "", 0, ""},
+        {{"--socket=0"}, Kind::Socket, 0, "", 0, ""},
+        {{"--connect", "2323"}, Kind::Connect, -1, "", 2323, ""},
+        {{"--connect=bbs.example:65535"}, Kind::Connect, -1, "bbs.example", 65535, ""},
+        {{"--connect", "[::1]:23"}, Kind::Connect, -1, "::1", 23, ""},
+        {{"--connect", ":23"}, Kind::Connect, -1, "", 23, ""},
+        {{"--socket", "-1"}, Kind::None, -1, "", 0, "--socket needs a descriptor number, not \"-1\""},
+        {{"--socket"}, Kind::None, -1, "", 0, "--socket needs a descriptor number"},
+        {{"--connect"}, Kind::None, -1, "", 0, "--connect needs [HOST:]PORT"},
+        {{"--connect", "0"}, Kind::None, -1, "", 0, "--connect needs [HOST:]PORT, not \"0\""},
+        {{"--connect", "65536"}, Kind::None, -1, "", 0, "--connect needs [HOST:]PORT, not"},
+        {{"--connect", "host:"}, Kind::None, -1, "", 0, "--connect needs [HOST:]PORT, not"},
+        {{"--connect", "::1:23"}, Kind::None, -1, "", 0, "--connect needs [HOST:]PORT, not"},
+        {{"--connect", "[::1]23"}, Kind::None, -1, "", 0, "--connect needs [HOST:]PORT, not"},
+        {{"--stdio", "--socket", "3"}, Kind::None, -1, "", 0, "--stdio and --socket exclude each other"},
+        {{"--connect", "23", "--stdio"}, Kind::None, -1, "", 0, "--connect and --stdio exclude each other"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const ProgramOptions o = parseArguments(c.args);
+        EXPECT_EQ(o.error.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(o.error.empty(), c.error.empty());
+        if (c.error.empty()) {
+            EXPECT_EQ(o.line.kind, c.kind);
+            EXPECT_EQ(o.line.fd, c.fd);
+            EXPECT_EQ(o.line.host, c.host);
+            EXPECT_EQ(o.line.tcpPort, c.port);
+        }
+    }
+    const ProgramOptions words = parseArguments({"local", "--connect", "23", "MCARD02.CNF"});
+    EXPECT_EQ(words.commandLine, "local MCARD02.CNF") << "a line option and its value are not command-line words";
+}
