@@ -50,7 +50,8 @@ int16_t openInherited(int inFd, int outFd, const std::string& named, const std::
         return refuse(1, named + " is not an open descriptor." + (advice.empty() ? "" : " " + advice));
     case host::FdKind::Regular:
     case host::FdKind::Directory:
-        return refuse(2, named + " is " + host::fdKindName(kind) + ", not a line.");
+        return refuse(2, named + (kind == host::FdKind::Regular ? " is a regular file" : " is a directory") +
+                             ", not a line.");
     case host::FdKind::Tty:
         if (ebios && ebiosRateCode(ebios->rate) == 0)
             return refuse(3, named + " is a terminal, and " + bitsPerSecond(ebios->rate) +

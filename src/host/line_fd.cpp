@@ -71,18 +71,6 @@ FdKind inheritedFdKind(int fd) {
     return FdKind::Stream;  // a pipe, a FIFO, a device that is no terminal
 }
 
-const char* fdKindName(FdKind kind) {
-    switch (kind) {
-    case FdKind::NotOpen: return "not open";
-    case FdKind::Regular: return "a regular file";
-    case FdKind::Directory: return "a directory";
-    case FdKind::Socket: return "a socket";
-    case FdKind::Tty: return "a terminal";
-    case FdKind::Stream: return "a pipe or device";
-    }
-    return "";
-}
-
 void SavedFlags::makeNonBlocking(int descriptor) {
     const int f = fcntl(descriptor, F_GETFL);
     if (f < 0) return;

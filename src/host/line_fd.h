@@ -22,7 +22,6 @@ struct FdIo {
 // never make the door talk to its own pipes.
 enum class FdKind : uint8_t { NotOpen, Regular, Directory, Socket, Tty, Stream };
 FdKind inheritedFdKind(int fd);
-const char* fdKindName(FdKind kind);
 
 // O_NONBLOCK on an inherited descriptor, and its flags put back as they were when the door
 // lets the line go (the BBS shares the open file).
