@@ -1,6 +1,8 @@
 """A caller on the door's standard input and output (--stdio), as BBSes that run doors on a
 pseudo-terminal do: no telnet, raw mode, and nothing but the caller's bytes on standard output."""
+import contextlib
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -12,7 +14,9 @@ from e2e_caller import Caller, check, door_dir, run
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
-def start_stdio_call(options=("--stdio",)):
+@contextlib.contextmanager
+def stdio_call(options=("--stdio",)):
+    """A door on a pseudo-terminal's slave and its caller on the master; leaves nothing behind."""
     ddir = door_dir(DATA)
     cfg = [ddir, "MOSSCARD STDIO NODE", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS",
            "0", "0", "60", "99"]
@@ -26,38 +30,43 @@ def start_stdio_call(options=("--stdio",)):
     door = subprocess.Popen([BINARY, "MCARD02.CNF"] + list(options), cwd=ddir, stdin=slave, stdout=slave,
                             stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(slave)
-    return Caller(master, telnet=False), door
+    caller = Caller(master, telnet=False)
+    try:
+        yield caller, door
+    finally:
+        if door.poll() is None:
+            os.killpg(door.pid, signal.SIGKILL)
+            door.wait()
+        with contextlib.suppress(OSError):
+            os.close(master)
+        shutil.rmtree(ddir, ignore_errors=True)
 
 
 def board_move_and_clean_output(options=("--stdio",)):
-    caller, door = start_stdio_call(options)
-    check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
-    before = caller.text()
-    caller.type("6")
-    caller.quiet()
-    check(caller.text() != before, "the cursor did not move")
-    # The sysop's screen (curses) must never draw on the caller's line.
-    check(b"\x1b[?1049h" not in caller.received and b"\x1b(B" not in caller.received,
-          "terminal-library output reached the caller")
-    os.close(caller.fd)
-    door.wait(timeout=10)
+    with stdio_call(options) as (caller, door):
+        check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
+        before = caller.text()
+        caller.type("6")
+        caller.quiet()
+        check(caller.text() != before, "the cursor did not move")
+        # The sysop's screen (curses) must never draw on the caller's line.
+        check(b"\x1b[?1049h" not in caller.received and b"\x1b(B" not in caller.received,
+              "terminal-library output reached the caller")
 
 
 def sighup_and_end_of_line():
     for how in ("SIGHUP", "hang-up"):
-        caller, door = start_stdio_call()
-        check(caller.to_board(), "the board never showed")
-        if how == "SIGHUP":
-            os.kill(door.pid, signal.SIGHUP)
-        else:
-            os.close(caller.fd)
-        start = time.monotonic()
-        code = door.wait(timeout=10)
-        took = time.monotonic() - start
-        check(code == 0, "%s: the door exited with %d" % (how, code))
-        check(took < 2.0, "%s: the door took %.2f s to end" % (how, took))
-        if how == "SIGHUP":
-            os.close(caller.fd)
+        with stdio_call() as (caller, door):
+            check(caller.to_board(), "the board never showed")
+            if how == "SIGHUP":
+                os.kill(door.pid, signal.SIGHUP)
+            else:
+                os.close(caller.fd)
+            start = time.monotonic()
+            code = door.wait(timeout=10)
+            took = time.monotonic() - start
+            check(code == 0, "%s: the door exited with %d" % (how, code))
+            check(took < 2.0, "%s: the door took %.2f s to end" % (how, took))
 
 
 sys.exit(run([
