@@ -9,39 +9,20 @@
 #include <string>
 
 #include "doorkit/initdoor.h"
+#include "fuzz_scratch.h"
+#include "game/mosscard.h"
 #include "host/machine.h"
 
 namespace {
 host::FakeClock fuzzClock;
 host::HeadlessConsole fuzzConsole;
-
-// A directory of its own for the files, made once. The fuzzer's working directory stays as
-// it is: its corpus paths may be relative.
-std::string scratch;
-
-void removeScratch() {
-    for (const char* name : {"MCARD01.CNF"}) unlink((scratch + "/" + name).c_str());
-    rmdir(scratch.c_str());
-}
-
-const std::string& scratchDirectory() {
-    std::string& dir = scratch;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/mosscard-fuzz-config-XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        dir = tmpl;
-        std::atexit(removeScratch);
-    }
-    return dir;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = scratchDirectory();
+    const std::string& dir = fuzzScratch();
     host::machine.clock = &fuzzClock;
     host::machine.console = &fuzzConsole;
-    host::machine.screen.reset();
-    resetDoorRecords();
+    resetAllRecords();
     std::ofstream(dir + "/MCARD01.CNF", std::ios::binary).write(reinterpret_cast<const char*>(data),
                                                           static_cast<std::streamsize>(size));
     try {

@@ -10,31 +10,13 @@
 
 #include "doorkit/initdoor.h"
 #include "driver/serial.h"
+#include "fuzz_scratch.h"
+#include "game/mosscard.h"
 #include "host/machine.h"
 
 namespace {
 host::FakeClock fuzzClock;
 host::HeadlessConsole fuzzConsole;
-
-// A directory of its own for the files, made once. The fuzzer's working directory stays as
-// it is: its corpus paths may be relative.
-std::string scratch;
-
-void removeScratch() {
-    for (const char* name : {"DOOR.SYS", "DORINFO1.DEF", "SFDOORS.DAT", "CALLINFO.BBS", "DOOR32.SYS"}) unlink((scratch + "/" + name).c_str());
-    rmdir(scratch.c_str());
-}
-
-const std::string& scratchDirectory() {
-    std::string& dir = scratch;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/mosscard-fuzz-drop-XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        dir = tmpl;
-        std::atexit(removeScratch);
-    }
-    return dir;
-}
 
 struct Format {
     const char* name;
@@ -49,11 +31,10 @@ constexpr Format kFormats[] = {{"DOOR.SYS", &READDOORSYS},
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const std::string& dir = scratchDirectory();
+    const std::string& dir = fuzzScratch();
     host::machine.clock = &fuzzClock;
     host::machine.console = &fuzzConsole;
-    host::machine.screen.reset();
-    resetDoorRecords();
+    resetAllRecords();
     const Format& f = kFormats[data[0] % 5];
     // The second byte's low bit tries a locked rate, which must win over the file's rates.
     config.lockedRate = size > 1 && (data[1] & 1) ? 19200 : 0;

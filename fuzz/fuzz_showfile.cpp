@@ -12,38 +12,23 @@
 #include "doorkit/kit.h"
 #include "driver/console.h"
 #include "driver/serial.h"
+#include "fuzz_scratch.h"
+#include "game/mosscard.h"
 #include "host/caller_line.h"
 #include "host/machine.h"
 
 namespace {
 host::FakeClock fuzzClock;
 host::HeadlessConsole fuzzConsole;
-std::string scratch;
-
-void removeScratch() {
-    unlink((scratch + "/fuzz.scr").c_str());
-    rmdir(scratch.c_str());
-}
-
-const std::string& scratchDirectory() {
-    if (scratch.empty()) {
-        char tmpl[] = "/tmp/mosscard-fuzz-showfile-XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        scratch = tmpl;
-        std::atexit(removeScratch);
-    }
-    return scratch;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string file = scratchDirectory() + "/fuzz.scr";
+    const std::string file = fuzzScratch() + "/fuzz.scr";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::ofstream(file, std::ios::binary) << bytes;
     host::machine.clock = &fuzzClock;
     host::machine.console = &fuzzConsole;
-    host::machine.screen.reset();
-    resetDoorRecords();
+    resetAllRecords();
     CONSETLOCAL(&kit.localMode);
     host::ScriptedLine line;
     COMATTACH(&line, 0);

@@ -1,11 +1,11 @@
 // Board scenarios: a fresh door and a fresh game, ANSI on, a player called TESTER whose games
 // are recorded in an empty directory of the test's own, and ways to lay out cards by hand.
 #pragma once
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
 #include "door_fixture.h"
+#include "scratch_dir.h"
 #include "game/mosscard.h"
 #include "game/players.h"
 #include "host/door_files.h"
@@ -16,14 +16,11 @@
 
 class BoardTest : public DoorTest {
 protected:
-    std::string dir, previous;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
 
     void SetUp() override {
         DoorTest::SetUp();
-        char tmpl[] = "/tmp/mosscard-board-XXXXXX";
-        dir = mkdtemp(tmpl);
-        previous = host::currentDirectory();
-        host::changeDirectory(dir);
         mainState.playerName = "TESTER";
         mainState.playerName.resize(30, ' ');
         caller.userName = "TESTER";
@@ -31,11 +28,6 @@ protected:
         caller.minutesAllowed = 60;
         caller.pageLength = 22;  // as every drop file sets it
         SEEDRAND("board tests");
-    }
-    void TearDown() override {
-        host::changeDirectory(previous);
-        std::system(("rm -rf '" + dir + "'").c_str());
-        DoorTest::TearDown();
     }
 
     // The player's total in the player file; -1 when he has no record.

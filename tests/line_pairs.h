@@ -32,9 +32,10 @@ struct FdPair {
     }
 };
 
-inline void unixPair(FdPair& p) {
+// SOCK_SEQPACKET keeps each send a record of its own, so the caller can count them.
+inline void unixPair(FdPair& p, int type = SOCK_STREAM) {
     int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) == 0) {
+    if (socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, sv) == 0) {
         p.door = sv[0];
         p.caller = sv[1];
     }

@@ -1,19 +1,29 @@
 // Door set-up scenarios: a fresh door in its own empty directory, with files written by hand.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "door_fixture.h"
 #include "doorkit/initdoor.h"
+#include "scratch_dir.h"
 
 class SetupTest : public DoorTest {
 protected:
-    std::string dir, previous;
+    // A new empty directory for each SetUp (a test may tear down and set up again).
+    std::optional<ScratchDir> scratch;
+    std::string dir;
 
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override {
+        DoorTest::SetUp();
+        dir = scratch.emplace().path;
+    }
+    void TearDown() override {
+        scratch.reset();
+        DoorTest::TearDown();
+    }
 
-    void writeFile(const std::string& name, const std::string& bytes);
+    void writeFile(const std::string& name, const std::string& bytes) { scratch->write(name, bytes); }
     // Lines joined with CR LF after each, as a DOS BBS writes them.
     static std::string dosLines(const std::vector<std::string>& lines);
     // Rows 1-25 run together: a message that wrapped at column 80 reads whole again.

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,14 +24,9 @@ std::string slurp(const fs::path& path) {
 
 class AdminScreens : public ::testing::Test {
 protected:
-    fs::path dir;
+    const ScratchDir scratch{false};
+    const fs::path dir = scratch.path;
     std::string output;
-
-    void SetUp() override {
-        char tmpl[] = "/tmp/mosscard-admin-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Runs mosscard-admin -d DIR with the words; its exit status, its output in `output`.
     int admin(const std::string& words) {

@@ -11,6 +11,7 @@
 #include "host/line_stdio.h"
 #include "host/line_tty.h"
 #include "line_pairs.h"
+#include "scratch_dir.h"
 
 namespace {
 std::string lineType() {
@@ -28,15 +29,10 @@ speed_t outputSpeed(int fd) {
 
 class DigiEbios : public DoorTest {
 protected:
-    std::string dir;
-    void SetUp() override {
-        DoorTest::SetUp();
-        char tmpl[] = "/tmp/mosscard-digi-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
+    const ScratchDir scratch{false};
+    const std::string& dir = scratch.path;
     void TearDown() override {
         COMCLOSE();
-        std::system(("rm -rf '" + dir + "'").c_str());
         DoorTest::TearDown();
     }
 };

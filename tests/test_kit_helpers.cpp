@@ -11,24 +11,9 @@
 #include "driver/keyboard_video.h"
 #include "game/mosscard.h"
 #include "host/door_files.h"
+#include "scratch_dir.h"
 
 namespace {
-
-// A scratch directory made current for one test.
-struct TempDir {
-    std::string path, previous;
-    TempDir() {
-        char tmpl[] = "/tmp/mosscard-test-XXXXXX";
-        path = mkdtemp(tmpl);
-        previous = host::currentDirectory();
-        host::changeDirectory(path);
-    }
-    ~TempDir() {
-        host::changeDirectory(previous);
-        std::system(("rm -rf '" + path + "'").c_str());
-    }
-    void write(const std::string& name, const std::string& text) { std::ofstream(path + "/" + name) << text; }
-};
 
 // An independent model of the generator: 64-bit values reduced to 32 bits by hand, 0-based
 // arrays. It must agree with the door's own code for every seed.
@@ -134,7 +119,7 @@ TEST_F(Helpers, WaitSleepsWholeSecondsWithoutPolling) {
 }
 
 TEST_F(Helpers, AccessAndCaseInsensitiveNames) {
-    TempDir dir;
+    ScratchDir dir;
     dir.write("door.sys", "x");
     mkdir((dir.path + "/Sub").c_str(), 0755);
     dir.write("Sub/Page.Ctl", "x");
@@ -151,7 +136,7 @@ TEST_F(Helpers, AccessAndCaseInsensitiveNames) {
 }
 
 TEST_F(Helpers, DirectoriesInDosForm) {
-    TempDir dir;
+    ScratchDir dir;
     EXPECT_EQ(GETDRIVE(), "C:");
     const std::string d = GETDIR();
     std::string dos = dir.path;

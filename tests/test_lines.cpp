@@ -1,6 +1,7 @@
 // The Linux lines on real descriptors: telnet on a socket, a pseudo-terminal as a serial line,
 // standard input and output; hang-ups, resets, a caller who stops reading, floods.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -12,6 +13,7 @@
 #include "host/line_stdio.h"
 #include "host/line_tty.h"
 #include "line_pairs.h"
+#include "scratch_dir.h"
 
 namespace {
 constexpr uint8_t k8N1 = 0x03;  // line flags: 8 data bits, no parity, 1 stop bit
@@ -354,13 +356,13 @@ TEST(TtyLine, BytesBothWaysAndTheHangUpOfAPseudoTerminal) {
 
 TEST(TtyLine, DevicesThatCannotServeAreRefused) {
     EXPECT_EQ(host::TtyLine::openDevice("/nonexistent/ttyS9"), nullptr);
-    char tmpl[] = "/tmp/mosscard-notatty-XXXXXX";
-    const int fd = mkstemp(tmpl);
+    const ScratchDir scratch(false);
+    const std::string plain = scratch.path + "/plain";
+    const int fd = open(plain.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(host::TtyLine::openDevice(tmpl), nullptr) << "a plain file is no serial line";
+    EXPECT_EQ(host::TtyLine::openDevice(plain), nullptr) << "a plain file is no serial line";
     EXPECT_EQ(host::TtyLine::adopt(fd), nullptr);
     close(fd);
-    unlink(tmpl);
 }
 
 TEST(TtyLine, AnAdoptedTtyIsGivenBackAsFound) {

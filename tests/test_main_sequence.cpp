@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "door_fixture.h"
+#include "scratch_dir.h"
 #include "game/game_state.h"
 #include "script_console.h"
 #include "game/mosscard.h"
@@ -27,20 +28,12 @@ std::string slurp(const std::string& path) {
 
 class MainSequence : public DoorTest {
 protected:
-    std::string dir, previous;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
 
     void SetUp() override {
         DoorTest::SetUp();
-        char tmpl[] = "/tmp/mosscard-main-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::system(("cp -r '" MOSSCARD_DATA_DIR "'/. '" + dir + "'").c_str());
-        previous = host::currentDirectory();
-        host::changeDirectory(dir);
-    }
-    void TearDown() override {
-        host::changeDirectory(previous);
-        std::system(("rm -rf '" + dir + "'").c_str());
-        DoorTest::TearDown();
+        std::filesystem::copy(MOSSCARD_DATA_DIR, dir, std::filesystem::copy_options::recursive);
     }
     int run(const std::string& commandLine = "LOCAL") {
         ProgramOptions o;

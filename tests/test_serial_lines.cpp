@@ -5,7 +5,7 @@
 #include <termios.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <vector>
 
 #include "door_fixture.h"
 #include "driver/idle.h"
@@ -15,6 +15,7 @@
 #include "host/line_stdio.h"
 #include "host/line_tty.h"
 #include "line_pairs.h"
+#include "scratch_dir.h"
 
 class SerialLines : public DoorTest {
 protected:
@@ -98,10 +99,9 @@ TEST_F(SerialLines, AHandedOverDescriptorOpensByWhatItIs) {
     ptyPair(tty);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    char tmpl[] = "/tmp/mosscard-lines-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    const int file = open((dir + "/f").c_str(), O_RDWR | O_CREAT, 0600);
-    const int directory = open(dir.c_str(), O_RDONLY);
+    const ScratchDir scratch(false);
+    const int file = open((scratch.path + "/f").c_str(), O_RDWR | O_CREAT, 0600);
+    const int directory = open(scratch.path.c_str(), O_RDONLY);
     const int own = open("/dev/null", O_RDWR | O_CLOEXEC);  // the door's own, not inherited
     const struct {
         const char* what;
@@ -140,7 +140,6 @@ TEST_F(SerialLines, AHandedOverDescriptorOpensByWhatItIs) {
     EXPECT_EQ(COMOPENLINE(choice), 1) << "a descriptor the door opened itself was never handed over";
     EXPECT_EQ(port.failure, "DOOR32.SYS comm handle " + std::to_string(own) + " is not an open descriptor. Try --stdio.");
     for (int fd : {fds[0], fds[1], file, directory, own}) close(fd);
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(SerialLines, AConnectionTheDoorMakesCarriesPlainBytes) {
@@ -196,32 +195,20 @@ TEST_F(SerialLines, AFullRingStopsReadingAndLosesNothing) {
     EXPECT_EQ(got, burst);
 }
 
-namespace {
-// Write calls this process has made so far (the kernel's count, /proc/self/io).
-long writeCalls() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long value = -1;
-    while (io >> key >> value)
-        if (key == "syscw:") return value;
-    return -1;
-}
-}  // namespace
-
 TEST_F(SerialLines, OutputReachesATelnetCallerDoubledAndInOneWrite) {
     FdPair p;
-    unixPair(p);
+    unixPair(p, SOCK_SEQPACKET);
     openCaller(p.releaseDoor());
     std::string want;
     for (int r = 1; r <= 23; ++r) {
         CONGOTOWRITE(static_cast<int16_t>(r), 1, "\xff\xdb\xdb row");
         want += "\x1b[" + std::to_string(r) + ";1H\xff\xff\xdb\xdb row";
     }
-    const long before = writeCalls();
     waitForInput(WaitFor::either);
-    const long after = writeCalls();
-    EXPECT_EQ(drain(p.caller), want);
-    EXPECT_EQ(after - before, 1) << "the whole screen leaves in one write";
+    std::vector<std::string> sends;
+    char buf[8192];
+    for (ssize_t n; (n = recv(p.caller, buf, sizeof buf, MSG_DONTWAIT)) > 0;) sends.emplace_back(buf, n);
+    EXPECT_EQ(sends, std::vector<std::string>{want}) << "the whole screen leaves in one write";
 }
 
 TEST_F(SerialLines, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheCall) {
