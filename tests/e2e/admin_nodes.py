@@ -18,7 +18,7 @@ import sys
 import threading
 import time
 
-from e2e_caller import BOARD, BbsDecoder, Caller, check, door_dir, run
+from e2e_caller import RETURNING_START_UP, BbsDecoder, Caller, check, door_dir, end_process, on_cleanup, run
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 ADMIN = os.path.join(os.path.dirname(BINARY), "mosscard-admin")
@@ -54,10 +54,10 @@ def start_node(ddir, n):
         f.write("".join(line + "\r\n" for line in drop))
     door = subprocess.Popen([BINARY, cfg], cwd=ddir, pass_fds=[conn.fileno()], stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    on_cleanup(end_process, door)
     conn.close()
-    caller = Caller(client.fileno(), telnet=True)
+    caller = Caller(client.detach(), telnet=True)
     caller.decoder = BbsDecoder()
-    caller.sock = client
     return caller, door
 
 
@@ -92,6 +92,12 @@ def passing_set(cards):
     return sorted(best)
 
 
+def dealt(caller, tossed):
+    """Waits until the board shows every card it holds after `tossed` cards: the tossed ones are
+    replaced from the deck while it lasts (48 cards in play, 16 slots)."""
+    caller.wait_until(lambda c: len(board(c)) == min(16, 48 - tossed), "the board's cards after %d tossed" % tossed)
+
+
 def row_number(caller, row, label):
     m = re.search(label + r"\D*(-?\d+)", caller.screen.display[row - 1])
     return int(m.group(1)) if m else None
@@ -100,7 +106,8 @@ def row_number(caller, row, label):
 def play(caller, n, result):
     """Plays GAMES games of up to DISCARDS matches each; result[n] = the points recorded."""
     try:
-        check(caller.to_board(), "node %d never reached the board:\n%s" % (n, caller.text()))
+        caller.to_board(RETURNING_START_UP)
+        dealt(caller, 0)
         recorded = 0
         for _ in range(GAMES):
             at = 1  # a new board puts the cursor on slot 1
@@ -114,19 +121,17 @@ def play(caller, n, result):
                     keys += "2" * (((s - 1) // 4 - (at - 1) // 4) % 4) + "6" * (((s - 1) % 4 - (at - 1) % 4) % 4) + "T"
                     at = s
                 caller.type(keys + "D")
-                want = "You Have Tossed %d Card" % (tossed + len(chosen))
-                check(caller.wait_for(want, 20), "node %d: the discard of %s did not count:\n%s" %
-                      (n, chosen, caller.text()))
-                caller.quiet(100)  # the refilled cards follow the count
+                caller.wait_for("You Have Tossed %d Card" % (tossed + len(chosen)))
+                dealt(caller, tossed + len(chosen))
             score = row_number(caller, 10, "Score For This Round")
             check(score is not None, "node %d: no score line:\n%s" % (n, caller.text()))
             caller.type("N")  # records the game and deals a new one
-            check(caller.wait_for("You Have Tossed 0 Card", 20), "node %d: no new game:\n%s" % (n, caller.text()))
-            caller.quiet(100)
+            caller.wait_for("You Have Tossed 0 Card")
+            dealt(caller, 0)
             recorded += score
         result[n] = recorded
     except Exception as e:  # noqa: BLE001 - reported by the main thread
-        result[n] = e
+        result[n] = RuntimeError("node %d: %s" % (n, e))
 
 
 def admin(ddir, *args):
@@ -197,7 +202,7 @@ def ten_nodes_with_the_sysop_at_work():
     stop.set()
     looker.join()
     for n, caller, door in nodes:
-        caller.sock.close()
+        caller.close()
         door.wait(timeout=20)
 
     check(not failures, "the sysop's commands failed:\n" + "\n".join(failures[:5]))
@@ -217,7 +222,6 @@ def ten_nodes_with_the_sysop_at_work():
     check(admin(ddir, "check").returncode == 0, "check finds problems:\n" + admin(ddir, "check").stdout)
     print("  %d games recorded on %d nodes (%d points); %d renames, %d deletes, %d bulletins, %d bulletin reads" %
           (NODES * GAMES, NODES, sum(result.values()), renames, deletes, bulletins, reads[0]))
-    subprocess.run(["rm", "-rf", ddir])
 
 
 if __name__ == "__main__":

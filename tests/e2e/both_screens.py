@@ -10,18 +10,19 @@ import subprocess
 import sys
 import time
 
-from e2e_caller import BOARD, BbsDecoder, Caller, check, door_dir, run
+from e2e_caller import BOARD, START_UP, TITLE, BbsDecoder, Caller, check, door_dir, end_group, on_cleanup, run
 
-TITLE = "A Solitaire Of Fifteens"
 HELP = "How To Play"
 
-
-def node(door, ddir, port):
-    """Runs inside the tmux pane: waits for one caller, writes the drop files, becomes the door."""
+def node(door, ddir):
+    """Runs inside the tmux pane: listens, says where (and its pid, which becomes the door's),
+    waits for one caller, writes the drop files, becomes the door."""
     listener = socket.socket()
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", port))
+    listener.bind(("127.0.0.1", 0))
     listener.listen(1)
+    with open(os.path.join(ddir, "node.port"), "w") as f:
+        f.write("%d %d" % (listener.getsockname()[1], os.getpid()))
+    subprocess.run(["tmux", "wait-for", "-S", "listening"], check=True)
     conn, _ = listener.accept()
     listener.close()
     fd = conn.detach()
@@ -39,44 +40,52 @@ def node(door, ddir, port):
 
 
 class Pane:
-    """The sysop's terminal: tmux, 80x25, running one node. `term` names the terminal to the door
-    (tmux's own entry knows its modified function keys, such as Ctrl-F10)."""
+    """The sysop's terminal: a tmux server of its own, 80x25, whose one pane runs the node and then
+    the door, and stays on show with the door's exit status when it ends. `term` names the terminal
+    to the door (tmux's own entry knows its modified function keys, such as Ctrl-F10)."""
 
     def __init__(self, door, data, term=None):
         self.sock = "mosscard-both-%d" % os.getpid()
         self.ddir = door_dir(data)
-        probe = socket.socket()
-        probe.bind(("127.0.0.1", 0))
-        self.port = probe.getsockname()[1]
-        probe.close()
-        cmd = "%sLANG=C.UTF-8 /usr/bin/python3 %s node %s %s %d; echo EXIT=$?; sleep 5" % (
-            "TERM=%s " % term if term else "", os.path.abspath(__file__), door, self.ddir, self.port)
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", cmd)
+        on_cleanup(self.close)
+        cmd = "%sLANG=C.UTF-8 /usr/bin/python3 %s node %s %s" % (
+            "TERM=%s " % term if term else "", os.path.abspath(__file__), door, self.ddir)
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", cmd, ";", "set-option", "-w", "remain-on-exit", "on")
+        self.tmux("wait-for", "listening")
+        with open(os.path.join(self.ddir, "node.port")) as f:
+            self.port, pid = map(int, f.read().split())
+        on_cleanup(end_group, pid)
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.sock, "-f", "/dev/null"] + list(args),
-                              capture_output=True, text=True).stdout
+                              capture_output=True, text=True, timeout=20).stdout
 
     def rows(self):
         return self.tmux("capture-pane", "-p").split("\n")[:25]
+
+    def wait_for(self, text, seconds=20):
+        """Waits until the local screen shows `text`."""
+        end = time.monotonic() + seconds
+        while not any(text in r for r in self.rows()):
+            check(time.monotonic() < end, "%r did not come; the local screen shows:\n%s" % (text, "\n".join(self.rows())))
+            time.sleep(0.05)
+
+    def exit_status(self, seconds=20):
+        """Waits for the door to end; its exit status."""
+        end = time.monotonic() + seconds
+        while True:
+            dead, status, sig = self.tmux("display-message", "-p",
+                                          "#{pane_dead},#{pane_dead_status},#{pane_dead_signal}").strip().split(",")
+            if dead == "1" and (status or sig):
+                return int(status) if status else -int(sig)
+            check(time.monotonic() < end, "the door did not end; the local screen shows:\n" + "\n".join(self.rows()))
+            time.sleep(0.05)
 
     def close(self):
         path = self.tmux("display-message", "-p", "#{socket_path}").strip()
         self.tmux("kill-server")
         if path:
-            subprocess.run(["rm", "-f", path])  # the server leaves its socket file behind
-        subprocess.run(["rm", "-rf", self.ddir])
-
-
-def connect(port):
-    end = time.monotonic() + 10
-    while True:
-        try:
-            return socket.create_connection(("127.0.0.1", port))
-        except OSError:
-            if time.monotonic() > end:
-                raise
-            time.sleep(0.05)
+            os.unlink(path)  # the server leaves its socket file behind
 
 
 def same_rows(pane, caller):
@@ -87,34 +96,7 @@ def same_rows(pane, caller):
         remote = [r.rstrip() for r in caller.screen.display[:23]]
         if local == remote or time.monotonic() > end:
             return local, remote
-        time.sleep(0.1)
-
-
-def both_screens_agree():
-    pane = Pane(BINARY, DATA)
-    try:
-        sock = connect(pane.port)
-        caller = Caller(sock.fileno(), telnet=True)
-        caller.decoder = BbsDecoder()
-        check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
-        for key in ("6", "2", "t"):  # a move down and across, and a tag
-            caller.type(key)
-            caller.quiet()
-            local, remote = same_rows(pane, caller)
-            diff = [i + 1 for i in range(23) if local[i] != remote[i]]
-            check(not diff, "rows %s differ after %r:\nlocal:\n%s\ncaller:\n%s" % (
-                diff, key, "\n".join(local), "\n".join(remote)))
-        check(any("\u2665" in r or "\u2666" in r or "\u2663" in r or "\u2660" in r for r in local),
-              "no suit glyph on the board")
-        status = pane.rows()[23:25]
-        check("Screen Caller" in status[0], "the sysop's status line is missing: %r" % status)
-        check(not any("Screen Caller" in r for r in caller.screen.display[23:25]),
-              "the status lines reached the caller")
-        caller.type("q")
-        caller.quiet(500)
-        sock.close()
-    finally:
-        pane.close()
+        time.sleep(0.05)
 
 
 def agree(pane, caller, what):
@@ -125,37 +107,53 @@ def agree(pane, caller, what):
     return local
 
 
+def call(pane):
+    caller = Caller(socket.create_connection(("127.0.0.1", pane.port)).detach(), telnet=True)
+    caller.decoder = BbsDecoder()
+    return caller
+
+
+def both_screens_agree():
+    pane = Pane(BINARY, DATA)
+    caller = call(pane)
+    caller.to_board()
+    for key in ("6", "2", "t"):  # a move down and across, and a tag
+        caller.key_changes_screen(key, "the board's answer to %r" % key)
+        local = agree(pane, caller, "board after %r" % key)
+    check(any("\u2665" in r or "\u2666" in r or "\u2663" in r or "\u2660" in r for r in local),
+          "no suit glyph on the board")
+    status = pane.rows()[23:25]
+    check("Screen Caller" in status[0], "the sysop's status line is missing: %r" % status)
+    check(not any("Screen Caller" in r for r in caller.screen.display[23:25]),
+          "the status lines reached the caller")
+    caller.type("q")
+    caller.wait_hang_up()
+
+
 def title_and_help_agree():
     pane = Pane(BINARY, DATA)
-    try:
-        sock = connect(pane.port)
-        caller = Caller(sock.fileno(), telnet=True)
-        caller.decoder = BbsDecoder()
-        check(caller.to_board(until=TITLE), "the title never showed; the caller saw:\n" + caller.text())
-        caller.wait_for("Any Key")
-        rows = agree(pane, caller, "title screen")
-        check(any("\u2588\u2588   \u2588\u2588" in r for r in rows), "no title picture:\n" + "\n".join(rows))
-        check("MOSSCARD v1.0" in rows[9], "the credits box is not readable: %r" % rows[9])
-        caller.type(" ")
-        check(caller.wait_for(BOARD), "no board after the title")
-        caller.type("h")
-        check(caller.wait_for(HELP) and caller.wait_for("Any Key"), "no help screen:\n" + caller.text())
-        rows = agree(pane, caller, "help screen")
-        check(any("jack, queen and king" in r for r in rows), "the help screen is not whole")
-        caller.type(" ")
-        check(caller.wait_for(BOARD), "no board after the help")
-        caller.quiet()
-        agree(pane, caller, "board after the help")
-        caller.type("q")
-        caller.quiet(500)
-        sock.close()
-    finally:
-        pane.close()
+    caller = call(pane)
+    caller.answer(START_UP[:-1])
+    caller.wait_for(TITLE, "Any Key")
+    rows = agree(pane, caller, "title screen")
+    check(any("\u2588\u2588   \u2588\u2588" in r for r in rows), "no title picture:\n" + "\n".join(rows))
+    check("MOSSCARD v1.0" in rows[9], "the credits box is not readable: %r" % rows[9])
+    caller.type(" ")
+    caller.wait_for(BOARD)
+    caller.type("h")
+    caller.wait_for(HELP, "Any Key")
+    rows = agree(pane, caller, "help screen")
+    check(any("jack, queen and king" in r for r in rows), "the help screen is not whole")
+    caller.type(" ")
+    caller.wait_for(BOARD)
+    agree(pane, caller, "board after the help")
+    caller.type("q")
+    caller.wait_hang_up()
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "node":
-        node(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+        node(sys.argv[2], sys.argv[3])
     BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     sys.exit(run([("the caller's screen and the local screen show the same rows 1-23", both_screens_agree),
                   ("both show the same title and help screens", title_and_help_agree)]))

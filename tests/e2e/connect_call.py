@@ -2,14 +2,13 @@
 stands in for the BBS, plain bytes both ways, the drop file still describing the caller. Then the
 way BBS packages end a door when the caller hangs up: SIGHUP, and SIGTERM a few seconds later."""
 import os
-import shutil
 import signal
 import socket
 import subprocess
 import sys
 import time
 
-from e2e_caller import Caller, check, door_dir, run
+from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 NAME = "CONNECT CALLER"
@@ -29,32 +28,24 @@ def write_files(ddir):
 
 
 def connect_call(case):
-    """Runs `case(caller, conn, door, ddir)` on a call over --connect; leaves nothing behind."""
+    """Runs `case(caller, door, ddir)` on a call over --connect."""
     ddir = door_dir(DATA)
-    door = conn = None
     server = socket.create_server(("127.0.0.1", 0))
-    try:
-        write_files(ddir)
-        env = dict(os.environ, MOSSCARD_COM1=os.path.join(ddir, "no-such-tty"))
-        door = subprocess.Popen([BINARY, "MCARD02.CNF", "--connect", str(server.getsockname()[1])], cwd=ddir,
-                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
-        server.settimeout(10)
-        conn, _ = server.accept()
-        server.close()
-        caller = Caller(conn.fileno(), telnet=False)
-        check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
-        with open(os.path.join(ddir, "activity.log"), "rb") as f:
-            check(NAME.encode() in f.read(), "the log-on is not the drop file's caller")
-        case(caller, conn, door, ddir)
-    finally:
-        server.close()
-        if door and door.poll() is None:
-            os.killpg(door.pid, signal.SIGKILL)
-            door.wait()
-        if conn:
-            conn.close()
-        shutil.rmtree(ddir, ignore_errors=True)
+    on_cleanup(server.close)
+    write_files(ddir)
+    env = dict(os.environ, MOSSCARD_COM1=os.path.join(ddir, "no-such-tty"))
+    door = subprocess.Popen([BINARY, "MCARD02.CNF", "--connect", str(server.getsockname()[1])], cwd=ddir,
+                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    on_cleanup(end_process, door)
+    server.settimeout(10)
+    conn, _ = server.accept()
+    server.close()
+    caller = Caller(conn.detach(), telnet=False)
+    caller.to_board()
+    with open(os.path.join(ddir, "activity.log"), "rb") as f:
+        check(NAME.encode() in f.read(), "the log-on is not the drop file's caller")
+    case(caller, door, ddir)
 
 
 def player_file(ddir):
@@ -71,23 +62,19 @@ def ends_cleanly(door, ddir, saved, since, what):
 
 
 def board_move_and_hang_up():
-    def case(caller, conn, door, ddir):
-        before = caller.text()
-        caller.type("6")
-        caller.quiet()
-        check(caller.text() != before, "the cursor did not move")
+    def case(caller, door, ddir):
+        caller.key_changes_screen("6", "the cursor's move")
         saved = player_file(ddir)
-        conn.close()  # the server hangs up
+        caller.close()  # the server hangs up
         ends_cleanly(door, ddir, saved, time.monotonic(), "hang-up")
     connect_call(case)
 
 
 def sighup_then_sigterm(gap):
-    def case(caller, conn, door, ddir):
+    def case(caller, door, ddir):
         caller.type("n")  # a new game records the first one
-        caller.quiet(300)
+        caller.wait_until(lambda c: len(player_file(ddir) or b"") == 74, "the first game's record in player.dat")
         saved = player_file(ddir)
-        check(saved is not None and len(saved) == 74, "the first game was not recorded: %r" % saved)
         start = time.monotonic()
         os.kill(door.pid, signal.SIGHUP)
         try:
@@ -97,8 +84,7 @@ def sighup_then_sigterm(gap):
         if door.poll() is None:
             os.kill(door.pid, signal.SIGTERM)
         ends_cleanly(door, ddir, saved, start, "SIGHUP, then SIGTERM %.0f s later" % gap)
-        caller.quiet(300)
-        check(caller.closed, "the door did not let go of the connection")
+        caller.wait_hang_up()
     return lambda: connect_call(case)
 
 

@@ -3,15 +3,13 @@
 and the door's own standard input and output as INT14/EBIOS channel 0. Each caller reaches the
 board, then hangs up, and the door ends at once with exit code 0 and player.dat untouched."""
 import os
-import shutil
-import signal
 import socket
 import subprocess
 import sys
 import time
 import tty
 
-from e2e_caller import Caller, check, door_dir, run
+from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
@@ -29,23 +27,16 @@ def write_files(ddir, interface, channel):
 
 
 class Call:
-    """One door process and its caller; `end` leaves nothing behind."""
+    """One door process and its caller."""
 
     def __init__(self, how):
         self.ddir = door_dir(DATA)
-        self.door = None
-        self.caller = None
-        self.hung = False
-        self.closers = []
-        try:
-            getattr(self, "start_" + how)()
-        except BaseException:
-            self.end()
-            raise
+        getattr(self, "start_" + how)()
 
     def spawn(self, args, **kw):
         self.door = subprocess.Popen([BINARY, "MCARD02.CNF"] + args, cwd=self.ddir, stderr=subprocess.DEVNULL,
                                      start_new_session=True, **kw)
+        on_cleanup(end_process, self.door)
 
     def start_digiboard(self):
         write_files(self.ddir, "DIGIBOARD", 3)
@@ -55,11 +46,8 @@ class Call:
         env = dict(os.environ, MOSSCARD_DIGIBOARD=os.path.join(self.ddir, "ttyD%d"))
         self.spawn([], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self.caller = Caller(master, telnet=False)
-        # The door holds the line once it has written on it.
-        end = time.monotonic() + 10
-        while not self.caller.received and time.monotonic() < end:
-            self.caller.pump(0.05)
-        os.close(slave)
+        self.caller.wait_until(lambda c: c.received, "the door's first byte")
+        os.close(slave)  # the door holds the line now (it has written on it)
 
     def start_ebios_socket(self):
         listener = socket.create_server(("127.0.0.1", 0))
@@ -70,8 +58,7 @@ class Call:
         write_files(self.ddir, "INT14/EBIOS", line.fileno())
         self.spawn([], pass_fds=[line.fileno()], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         line.close()  # the door holds the call now
-        self.caller = Caller(client.fileno(), telnet=True)
-        self.closers.append(client.close)
+        self.caller = Caller(client.detach(), telnet=True)
 
     def start_ebios_stdio(self):
         write_files(self.ddir, "INT14/EBIOS", 0)
@@ -83,44 +70,23 @@ class Call:
         os.close(slave)
         self.caller = Caller(master, telnet=False)
 
-    def hang_up(self):
-        self.hung = True
-        if self.closers:
-            self.closers.pop()()
-        else:
-            os.close(self.caller.fd)
-
-    def end(self):
-        if self.door and self.door.poll() is None:
-            os.killpg(self.door.pid, signal.SIGKILL)
-            self.door.wait()
-        if self.caller and not self.hung:
-            self.hang_up()
-        shutil.rmtree(self.ddir, ignore_errors=True)
-
 
 def board_then_hang_up(how):
     def case():
         call = Call(how)
-        try:
-            check(call.caller.to_board(), "the board never showed; the caller saw:\n" + call.caller.text())
-            check(b"\x1b[?1049h" not in call.caller.received, "the sysop's screen was drawn on the caller's line")
-            before = call.caller.text()
-            call.caller.type("6")
-            call.caller.quiet()
-            check(call.caller.text() != before, "the cursor did not move")
-            player = os.path.join(call.ddir, "player.dat")
-            saved = open(player, "rb").read() if os.path.exists(player) else None
-            call.hang_up()
-            start = time.monotonic()
-            code = call.door.wait(timeout=10)
-            took = time.monotonic() - start
-            check(code == 0, "the door exited with %d" % code)
-            check(took < 2.0, "the door took %.2f s to notice the hang-up" % took)
-            after = open(player, "rb").read() if os.path.exists(player) else None
-            check(after == saved, "player.dat changed when the line dropped")
-        finally:
-            call.end()
+        call.caller.to_board()
+        check(b"\x1b[?1049h" not in call.caller.received, "the sysop's screen was drawn on the caller's line")
+        call.caller.key_changes_screen("6", "the cursor's move")
+        player = os.path.join(call.ddir, "player.dat")
+        saved = open(player, "rb").read() if os.path.exists(player) else None
+        call.caller.close()  # the line drops
+        start = time.monotonic()
+        code = call.door.wait(timeout=10)
+        took = time.monotonic() - start
+        check(code == 0, "the door exited with %d" % code)
+        check(took < 2.0, "the door took %.2f s to notice the hang-up" % took)
+        after = open(player, "rb").read() if os.path.exists(player) else None
+        check(after == saved, "player.dat changed when the line dropped")
     return case
 
 

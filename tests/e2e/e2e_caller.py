@@ -1,10 +1,15 @@
 """The caller's side of the end-to-end tests: a terminal emulator nobody here wrote (pyte), fed
 the door's code page 437 bytes decoded to Unicode, on a real socket (through the telnet node in
-tools/) or on a pseudo-terminal that the door uses as its serial line."""
+tools/) or on a pseudo-terminal that the door uses as its serial line.
+
+The caller waits for the text it expects before each key, never for a quiet spell. Whatever a
+case starts (door directories, processes, descriptors) is ended when the case ends, passed or
+failed."""
 import codecs
 import os
 import select
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -18,6 +23,20 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 NODE = os.path.join(ROOT, "tools", "telnet_node.py")
 IAC = 0xFF
 BOARD = "Score For This Round"
+TITLE = "A Solitaire Of Fifteens"
+ANY_KEY = "Press [Any Key] To Continue"
+# The way from the log-on to the board: the texts each screen waits with, and the key that
+# answers them. A new caller is asked for an alias first; one the player file knows is shown his
+# record instead.
+AFTER_LOG_ON = [
+    (("Did You Hear The ANSI MUSIC",), "N"),
+    ((TITLE, ANY_KEY), "\r"),
+]
+START_UP = [
+    (("Do You Want To Use An Alias?",), "N"),
+    (("Adding A New Player", ANY_KEY), "\r"),
+] + AFTER_LOG_ON
+RETURNING_START_UP = [(("Your Record Setting", ANY_KEY), "\r")] + AFTER_LOG_ON
 
 
 # Glyphs an ANSI-BBS terminal draws for bytes that Python's cp437 codec leaves as controls.
@@ -42,8 +61,39 @@ def check(cond, what):
         raise Failure(what)
 
 
+_cleanups = []
+
+
+def on_cleanup(fn, *args):
+    """Runs fn(*args) when the current case ends (the newest first)."""
+    _cleanups.append((fn, args))
+
+
+def _clean_up():
+    while _cleanups:
+        fn, args = _cleanups.pop()
+        try:
+            fn(*args)
+        except Exception:  # noqa: BLE001 - a thing already gone needs no ending
+            pass
+
+
+def end_group(pid):
+    """Kills a process started in a session of its own, with everything it started."""
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except OSError:
+        pass
+
+
+def end_process(proc):
+    end_group(proc.pid)
+    proc.wait(timeout=10)
+
+
 def door_dir(data):
     d = tempfile.mkdtemp(prefix="mosscard-e2e-")
+    on_cleanup(shutil.rmtree, d, True)
     for name in os.listdir(data):
         src = os.path.join(data, name)
         if os.path.isfile(src):
@@ -99,6 +149,13 @@ class Caller:
         self.stream = pyte.Stream(self.screen)
         self.received = bytearray()
         self.closed = False
+        on_cleanup(self.close)
+
+    def close(self):
+        if self.fd >= 0:
+            os.close(self.fd)
+            self.fd = -1
+        self.closed = True
 
     def pump(self, timeout=0.05):
         """Reads what has arrived; True when something did."""
@@ -124,18 +181,39 @@ class Caller:
     def text(self):
         return "\n".join(self.screen.display)
 
-    def wait_for(self, text, seconds=10):
+    def wait_until(self, ready, what, seconds=20):
+        """Reads until ready(self) holds; fails naming `what` and showing the screen if it does
+        not within `seconds` (or the door lets the line go first)."""
         end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if text in self.text():
-                return True
+        while not ready(self):
+            if time.monotonic() > end or self.closed:
+                raise Failure("%s did not come; the caller saw:\n%s" % (what, self.text()))
             self.pump(0.05)
-        return text in self.text()
 
-    def quiet(self, ms=150):
-        """Reads until nothing more arrives for `ms`."""
-        while self.pump(ms / 1000.0):
-            pass
+    def wait_for(self, *texts, seconds=20):
+        """Waits until every one of `texts` is on the screen."""
+        self.wait_until(lambda c: all(t in c.text() for t in texts), " and ".join(map(repr, texts)), seconds)
+
+    def answer(self, script):
+        """For each (texts, key): waits for the texts, then types the key."""
+        for texts, key in script:
+            self.wait_for(*texts)
+            self.type(key)
+
+    def key_changes_screen(self, key, what):
+        """Types a key and waits until the screen is no longer what it was."""
+        before = self.text()
+        self.type(key)
+        self.wait_until(lambda c: c.text() != before, what)
+        return before
+
+    def wait_hang_up(self, seconds=10):
+        """Waits until the door lets the line go."""
+        end = time.monotonic() + seconds
+        while not self.closed:
+            if time.monotonic() > end:
+                raise Failure("the door kept the line; the caller saw:\n" + self.text())
+            self.pump(0.05)
 
     def send_raw(self, data):
         view = memoryview(data)
@@ -156,43 +234,28 @@ class Caller:
             data = data.replace(b"\xff", b"\xff\xff")
         self.send_raw(data)
 
-    def to_board(self, seconds=30, until=BOARD):
-        """Answers the start-up's questions the way a new caller would, until the board (or the
-        text `until`) shows."""
-        end = time.monotonic() + seconds
-        last = ""
-        while time.monotonic() < end:
-            self.quiet(150)
-            t = self.text()
-            if until in t:
-                return True
-            if t == last:
-                # Same screen as before the last answer: say the likely thing for it.
-                if "Alias" in t or "Music" in t or "MUSIC" in t:
-                    self.type("N")
-                elif "(Y/N)" in t or "[Y]" in t or "ANSI" in t:
-                    self.type("Y")
-                else:
-                    self.type("\r")
-            last = t
-        return until in self.text()
+    def to_board(self, script=START_UP):
+        """Answers the start-up (a new caller's unless told otherwise) until the board shows."""
+        self.answer(script)
+        self.wait_for(BOARD)
 
 
 def start_socket_call(binary, ddir, name="E2E CALLER", extra=(), encoding="cp437"):
     """A telnet caller through the node launcher: returns (caller, node process, door pid)."""
     node = subprocess.Popen([sys.executable, NODE, "--door", binary, "--dir", ddir, "--port", "0",
                              "--name", name] + list(extra),
-                            stdout=subprocess.PIPE, text=True)
+                            stdout=subprocess.PIPE, text=True, start_new_session=True)
+    on_cleanup(end_process, node)
     line = node.stdout.readline()
     check(line.startswith("listening on 127.0.0.1:"), "the node did not start: %r" % line)
     port = int(line.rsplit(":", 1)[1])
     sock = socket.create_connection(("127.0.0.1", port))
     sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-    caller = Caller(sock.fileno(), telnet=True, encoding=encoding)
-    caller.sock = sock
+    caller = Caller(sock.detach(), telnet=True, encoding=encoding)
     line = node.stdout.readline()
     check(line.startswith("door started, pid "), "the door did not start: %r" % line)
     pid = int(line.split()[-1])
+    on_cleanup(end_group, pid)  # the node starts the door in a session of its own
     return caller, node, pid
 
 
@@ -224,5 +287,7 @@ def run(cases):
         except Exception as e:  # noqa: BLE001 - every failure is reported, then the next case runs
             failed += 1
             print("FAIL %s: %s" % (name, e), flush=True)
+        finally:
+            _clean_up()
     print("%d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 else 1

@@ -14,37 +14,36 @@ def on_board(utf8=False):
     ddir = door_dir(DATA)
     extra = os.environ.get("E2E_NODE_ARGS", "").split() + (["--utf8"] if utf8 else [])
     caller, node, pid = start_socket_call(BINARY, ddir, extra=extra, encoding="utf-8" if utf8 else "cp437")
-    check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
+    caller.to_board()
     return caller, node, pid, ddir
 
 
-def finish(caller, node, pid):
-    caller.sock.close()
+def finish(caller, node):
+    caller.close()
     node.wait(timeout=10)
+
+
+def move_and_back(caller, what=""):
+    """A move to the right and back: the cursor moves, and the board is as it was."""
+    before = caller.key_changes_screen("6", "the cursor's move" + what)
+    caller.type("4")
+    caller.wait_until(lambda c: c.text() == before, "the board as before the move" + what)
 
 
 def startup_to_board():
     caller, node, pid, _ = on_board()
     check("Card(s) Left To Toss" in caller.text(), "no toss count on the board")
-    finish(caller, node, pid)
+    finish(caller, node)
 
 
 def game_move():
     caller, node, pid, _ = on_board()
-    before = caller.text()
-    caller.type("6")
-    caller.quiet()
-    moved = caller.text()
-    check(moved != before, "the cursor did not move")
-    caller.type("4")
-    caller.quiet()
-    check(caller.text() == before, "moving back did not give the same board")
-    finish(caller, node, pid)
+    move_and_back(caller)
+    finish(caller, node)
 
 
 def telnet_commands_and_ff():
     caller, node, pid, _ = on_board()
-    before = caller.text()
     caller.telnet.commands.clear()
     NAWS, TTYPE = 31, 24
     caller.send_raw(bytes([255, 253, NAWS,                    # DO NAWS: the door will not
@@ -52,18 +51,13 @@ def telnet_commands_and_ff():
                            255, 250, TTYPE, 0]) + b"ANSI" + bytes([255, 240,  # a subnegotiation
                            255, 241, 255, 246,                # NOP, AYT
                            255, 255]))                        # a data byte 0xFF
-    caller.quiet(300)
-    check(caller.text() == before, "telnet commands changed the board:\n" + caller.text())
+    # The door takes its input in order: once the move after the commands has been answered,
+    # the commands have been dealt with, and they changed nothing on the board.
+    move_and_back(caller, " after the commands")
     check((252, NAWS) in caller.telnet.commands, "DO NAWS not refused: %r" % caller.telnet.commands)
     check((254, TTYPE) in caller.telnet.commands, "WILL TTYPE not refused: %r" % caller.telnet.commands)
-    caller.type("6")
-    caller.quiet()
-    check(caller.text() != before, "the door stopped answering after the commands")
-    caller.type("4")
-    caller.quiet()
-    check(caller.text() == before, "the board is not the same after the commands")
     check(alive(pid), "the door died")
-    finish(caller, node, pid)
+    finish(caller, node)
 
 
 def megabyte_burst():
@@ -78,16 +72,13 @@ def megabyte_burst():
     start = time.monotonic()
     caller.type(bytes(burst))
     caller.type("6")
-    end = time.monotonic() + 60
-    while time.monotonic() < end and caller.text() == before:
-        caller.pump(0.1)
-    check(caller.text() != before, "the door did not get through the burst to the next key")
+    caller.wait_until(lambda c: c.text() != before, "the move after the burst", seconds=60)
     check(alive(pid), "the door died in the burst")
     grown = vm_kb(pid, "VmRSS") - rss
     check(grown < 1024, "memory grew by %d kB in the burst" % grown)
     print("  burst of %d bytes answered after %.2f s, memory +%d kB" % (len(burst), time.monotonic() - start,
                                                                         grown))
-    finish(caller, node, pid)
+    finish(caller, node)
 
 
 def compression_start_is_refused():
@@ -97,23 +88,21 @@ def compression_start_is_refused():
     ddir = door_dir(DATA)
     caller, node, pid = start_socket_call(BINARY, ddir)
     caller.send_raw(attack * 100)
-    check(caller.to_board(), "the board never showed after the attack; the caller saw:\n" + caller.text())
-    before = caller.text()
+    # With compression refused, the stream's bytes are keys: they answer the start-up's
+    # questions (none of them is Q or a move) and leave the caller at the board.
+    caller.wait_for(BOARD)
     caller.send_raw(attack * 100)
-    caller.type("6")
-    caller.quiet()
+    move_and_back(caller, " after the attack")
     check(alive(pid), "the door died")
-    check(caller.text() != before, "the door stopped answering after the attack")
-    finish(caller, node, pid)
+    finish(caller, node)
 
 
 def hang_up_mid_game():
     caller, node, pid, ddir = on_board()
-    caller.type("6")
-    caller.quiet()
+    caller.key_changes_screen("6", "the cursor's move")
     player = os.path.join(ddir, "player.dat")
     saved = open(player, "rb").read() if os.path.exists(player) else None
-    caller.sock.close()
+    caller.close()
     start = time.monotonic()
     code = node.wait(timeout=10)
     took = time.monotonic() - start
@@ -134,8 +123,7 @@ def sigterm_ends_the_call():
     took = time.monotonic() - start
     check(code == 0, "the door exited with %d after SIGTERM" % code)
     check(took < 2.0, "the door took %.2f s to end after SIGTERM" % took)
-    caller.pump(0.5)
-    check(caller.closed, "the caller's connection was not let go")
+    caller.wait_hang_up()
 
 
 def utf8_caller():
@@ -143,11 +131,8 @@ def utf8_caller():
     t = caller.text()
     check("\u2590" in t, "no half-block divider (0xDE) in UTF-8 on the board:\n" + t)
     check(b"\xde" not in caller.received, "a raw code page 437 byte reached the UTF-8 caller")
-    before = t
-    caller.type("6")
-    caller.quiet()
-    check(caller.text() != before, "the cursor did not move for a UTF-8 caller")
-    finish(caller, node, pid)
+    move_and_back(caller, " for a UTF-8 caller")
+    finish(caller, node)
 
 
 sys.exit(run([

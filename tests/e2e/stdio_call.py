@@ -1,22 +1,19 @@
 """A caller on the door's standard input and output (--stdio), as BBSes that run doors on a
 pseudo-terminal do: no telnet, raw mode, and nothing but the caller's bytes on standard output."""
-import contextlib
 import os
-import shutil
 import signal
 import subprocess
 import sys
 import time
 import tty
 
-from e2e_caller import Caller, check, door_dir, run
+from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
-@contextlib.contextmanager
-def stdio_call(options=("--stdio",)):
-    """A door on a pseudo-terminal's slave and its caller on the master; leaves nothing behind."""
+def start_stdio_call(options=("--stdio",)):
+    """A door on a pseudo-terminal's slave and its caller on the master."""
     ddir = door_dir(DATA)
     cfg = [ddir, "MOSSCARD STDIO NODE", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS",
            "0", "0", "60", "99"]
@@ -29,44 +26,33 @@ def stdio_call(options=("--stdio",)):
     tty.setraw(master)
     door = subprocess.Popen([BINARY, "MCARD02.CNF"] + list(options), cwd=ddir, stdin=slave, stdout=slave,
                             stderr=subprocess.DEVNULL, start_new_session=True)
+    on_cleanup(end_process, door)
     os.close(slave)
-    caller = Caller(master, telnet=False)
-    try:
-        yield caller, door
-    finally:
-        if door.poll() is None:
-            os.killpg(door.pid, signal.SIGKILL)
-            door.wait()
-        with contextlib.suppress(OSError):
-            os.close(master)
-        shutil.rmtree(ddir, ignore_errors=True)
+    return Caller(master, telnet=False), door
 
 
 def board_move_and_clean_output(options=("--stdio",)):
-    with stdio_call(options) as (caller, door):
-        check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
-        before = caller.text()
-        caller.type("6")
-        caller.quiet()
-        check(caller.text() != before, "the cursor did not move")
-        # The sysop's screen (curses) must never draw on the caller's line.
-        check(b"\x1b[?1049h" not in caller.received and b"\x1b(B" not in caller.received,
-              "terminal-library output reached the caller")
+    caller, door = start_stdio_call(options)
+    caller.to_board()
+    caller.key_changes_screen("6", "the cursor's move")
+    # The sysop's screen (curses) must never draw on the caller's line.
+    check(b"\x1b[?1049h" not in caller.received and b"\x1b(B" not in caller.received,
+          "terminal-library output reached the caller")
 
 
 def sighup_and_end_of_line():
     for how in ("SIGHUP", "hang-up"):
-        with stdio_call() as (caller, door):
-            check(caller.to_board(), "the board never showed")
-            if how == "SIGHUP":
-                os.kill(door.pid, signal.SIGHUP)
-            else:
-                os.close(caller.fd)
-            start = time.monotonic()
-            code = door.wait(timeout=10)
-            took = time.monotonic() - start
-            check(code == 0, "%s: the door exited with %d" % (how, code))
-            check(took < 2.0, "%s: the door took %.2f s to end" % (how, took))
+        caller, door = start_stdio_call()
+        caller.to_board()
+        if how == "SIGHUP":
+            os.kill(door.pid, signal.SIGHUP)
+        else:
+            caller.close()
+        start = time.monotonic()
+        code = door.wait(timeout=10)
+        took = time.monotonic() - start
+        check(code == 0, "%s: the door exited with %d" % (how, code))
+        check(took < 2.0, "%s: the door took %.2f s to end" % (how, took))
 
 
 sys.exit(run([

@@ -3,13 +3,12 @@ systemd's own socket activation (systemd-socket-activate --accept --inetd, what 
 with Accept=yes and StandardInput=socket does). Two telnet callers at once reach the board,
 hang up, and leave nothing behind but their visits."""
 import os
-import signal
 import socket
 import subprocess
 import sys
 import time
 
-from e2e_caller import BOARD, Caller, check, door_dir, run
+from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -29,33 +28,25 @@ def two_callers_at_once():
     activator = subprocess.Popen(["systemd-socket-activate", "-l", "127.0.0.1:%d" % port, "--accept", "--inetd",
                                   "-E", "MOSSCARD", "-E", "TMPDIR", NODE, ddir],
                                  env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
-    try:
-        check(b"Listening" in activator.stderr.readline(), "systemd-socket-activate did not listen")
-        callers = []
-        for _ in range(2):
-            sock = socket.create_connection(("127.0.0.1", port))
-            caller = Caller(sock.fileno(), telnet=True)
-            caller.sock = sock
-            callers.append(caller)
-        for caller in callers:
-            check(caller.to_board(), "no board; the caller saw:\n" + caller.text())
-            check((251, 1) in caller.telnet.commands and (253, 0) in caller.telnet.commands,
-                  "the node did not ask for echo and binary: %r" % caller.telnet.commands)
-        for caller in callers:
-            caller.sock.close()
-        end = time.monotonic() + 10
-        while time.monotonic() < end and (os.listdir(tmp) or sorted(os.listdir(ddir)) != after):
-            time.sleep(0.05)
-        check(not os.listdir(tmp), "drop-file directories left behind: %s" % os.listdir(tmp))
-        left = sorted(os.listdir(ddir))
-        check(left == after, "the door directory holds %s" % left)
-        visits = subprocess.run([os.path.join(os.path.dirname(BINARY), "mosscard-admin"), "-d", ddir, "visits"],
-                                capture_output=True, text=True).stdout
-        check("    2  TELNET CALLER " in visits, "not two visits:\n" + visits)
-    finally:
-        os.killpg(activator.pid, signal.SIGTERM)
-        activator.wait(timeout=10)
-        subprocess.run(["rm", "-rf", ddir])
+    on_cleanup(end_process, activator)
+    check(b"Listening" in activator.stderr.readline(), "systemd-socket-activate did not listen")
+    callers = [Caller(socket.create_connection(("127.0.0.1", port)).detach(), telnet=True) for _ in range(2)]
+    for caller in callers:
+        caller.to_board()
+        check((251, 1) in caller.telnet.commands and (253, 0) in caller.telnet.commands,
+              "the node did not ask for echo and binary: %r" % caller.telnet.commands)
+    for caller in callers:
+        caller.close()
+    # The nodes tidy up once their doors have ended.
+    end = time.monotonic() + 10
+    while time.monotonic() < end and (os.listdir(tmp) or sorted(os.listdir(ddir)) != after):
+        time.sleep(0.05)
+    check(not os.listdir(tmp), "drop-file directories left behind: %s" % os.listdir(tmp))
+    left = sorted(os.listdir(ddir))
+    check(left == after, "the door directory holds %s" % left)
+    visits = subprocess.run([os.path.join(os.path.dirname(BINARY), "mosscard-admin"), "-d", ddir, "visits"],
+                            capture_output=True, text=True).stdout
+    check("    2  TELNET CALLER " in visits, "not two visits:\n" + visits)
 
 
 if __name__ == "__main__":

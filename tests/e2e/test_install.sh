@@ -50,28 +50,36 @@ cmp -s "$WORK/page.edited" "$WORK/door/page.ctl" || fail "init overwrote an edit
 
 # 3. The installed door, started locally in an 80x25 terminal, reaches the board; F8 ends it.
 t new-session -d -x 80 -y 25 -c "$WORK/door" \
-  "env TERM=screen LANG=C.UTF-8 '$P/bin/mosscard' LOCAL; echo EXIT=\$?; sleep 60" || fail "tmux did not start"
+  "env TERM=screen LANG=C.UTF-8 '$P/bin/mosscard' LOCAL" \; set-option -w remain-on-exit on ||
+  fail "tmux did not start"
 pane() { t capture-pane -p -t 0 >"$WORK/pane" 2>/dev/null; cat "$WORK/pane"; }
-typed=0 confirmed=0 last="" board=0
-for ((i = 0; i < 150; i++)); do
-  now=$(pane)
-  case "$now" in
-  *"Score For This Round"*) board=1; break ;;
-  *"Is This Correct"*) [ $confirmed -eq 0 ] && { t send-keys -t 0 y; confirmed=1; } ;;
-  *"Enter Your Name"*) [ $typed -eq 0 ] && { t send-keys -t 0 -l "INSTALL TEST"; t send-keys -t 0 Enter; typed=1; } ;;
-  *Alias*) [ "$now" = "$last" ] && t send-keys -t 0 n ;;
-  *) [ -n "${now//[[:space:]]/}" ] && [ "$now" = "$last" ] && t send-keys -t 0 Enter ;;
-  esac
-  last=$now
-  sleep 0.2
-done
-[ $board -eq 1 ] || fail "the installed door never showed the board"
-t send-keys -t 0 F8
-for ((i = 0; i < 100; i++)); do
-  pane | grep -q '^EXIT=' && break
+# Waits for the pane to show what the door says next, then types the keys that answer it.
+expect() {
+  local pattern=$1 i
+  shift
+  for ((i = 0; i < 200; i++)); do
+    if pane | grep -qE -- "$pattern"; then
+      [ $# -gt 0 ] && t send-keys -t 0 "$@"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the installed door never showed: $pattern"
+}
+expect 'Enter Your Name' -l "INSTALL TEST"
+expect 'INSTALL TEST' Enter
+expect 'Is This Correct' y
+expect 'Use An Alias' n
+expect 'Press \[Any Key\]' Enter
+expect 'ANSI MUSIC' n
+expect 'Press \[Any Key\]' Enter
+expect 'Score For This Round' F8
+for ((i = 0; i < 200; i++)); do
+  [ "$(t display-message -p -t 0 '#{pane_dead}')" = 1 ] && break
   sleep 0.1
 done
-pane | grep -q '^EXIT=0$' || fail "the installed door did not end with status 0 after F8"
+[ "$(t display-message -p -t 0 '#{pane_dead} #{pane_dead_status}')" = "1 0" ] ||
+  fail "the installed door did not end with status 0 after F8"
 
 # 4. The installed tool reads the visit the installed door logged.
 "$P/bin/mosscard-admin" -d "$WORK/door" visits >"$WORK/visits" 2>&1 || fail "visits: $(cat "$WORK/visits")"

@@ -76,21 +76,9 @@ start_case() {
     t "$name" send-keys -t "$name" Enter
 }
 
-# The door's screen is up: the alternate screen is on and the pane shows text that stays the
-# same for a moment (the door is waiting). Which screen comes first is the main sequence's affair.
+# The door's first screen is up and waits for the sysop's name: the local log-in.
 wait_door_screen() {
-    local i last="" now
-    for ((i = 0; i < 100; i++)); do
-        if [ "$(flag "$1" alternate_on)" = 1 ]; then
-            now=$(pane "$1")
-            if [ -n "${now//[[:space:]]/}" ] && [ "$now" = "$last" ]; then
-                return 0
-            fi
-            last=$now
-        fi
-        sleep 0.15
-    done
-    return 1
+    wait_pane "$1" 'Enter Your Name' 150 && [ "$(flag "$1" alternate_on)" = 1 ]
 }
 
 door_pid() { cat "$WORK/$1/door.pid" 2>/dev/null; }
@@ -135,33 +123,21 @@ case_key() {
         fail "$name" "the door's screen did not appear"
         return
     fi
-    # The PC's colours reach the terminal (which ones a screen uses is the main sequence's affair,
-    # and the attribute-to-colour table has its own unit test).
-    t "$name" capture-pane -p -e -t "$name" | g -qE $'\e\\[([0-9]+;)*([34][0-7])(;[0-9]+)*m' ||
-        fail "$name" "the door's screen shows no colours"
-    if pane "$name" | g -q 'Press \[Any Key\]'; then
-        # PC brown and red (6, 4) must come out as curses yellow and red, not cyan and blue;
-        # bright ones as bold on this 8-colour terminal.
-        local row
-        row=$(t "$name" capture-pane -p -e -t "$name" | g -a 'Any Key' | head -n 1)
-        [[ "$row" == *$'\e[1m'*$'\e[33mPress ['$'\e[31mAny Key'* ]] ||
-            fail "$name" "the prompt's colours are wrong: $(printf %q "$row")"
-    fi
+    # The PC's colours reach the terminal, blue as blue (the PC and ANSI number blue and red the
+    # other way round), and bright white as bold on this 8-colour terminal.
+    local title banner
+    title=$(t "$name" capture-pane -p -e -t "$name" | g -a 'MOSSCARD v1.0' | head -n 1)
+    [[ "$title" == *$'\e[34m\e[47m'*'MOSSCARD v1.0'* ]] ||
+        fail "$name" "the title bar is not blue on grey: $(printf %q "$title")"
+    banner=$(t "$name" capture-pane -p -e -t "$name" | g -a 'PLAYING IN LOCAL MODE' | head -n 1)
+    [[ "$banner" == *$'\e[1m\e[37m\e[45m'*'PLAYING IN LOCAL MODE'* ]] ||
+        fail "$name" "the banner is not bright white on magenta: $(printf %q "$banner")"
+    # A typed letter lands in the name field; F8, the sysop's key, ends the call from there.
     t "$name" send-keys -t "$name" x
-    # The main sequence may go on to further screens after that key; F8 is the sysop's way to
-    # end the call from any key wait.
-    local i sentF8=0
-    for ((i = 0; i < 120; i++)); do
-        door_running "$name" || break
-        if [ $i -eq 15 ] && ! written "$name" | g -q 'Returning'; then
-            t "$name" send-keys -t "$name" F8
-            sentF8=1
-            echo "note [$name]: the door went on after the key; F8 sent"
-        fi
-        sleep 0.1
-    done
-    written "$name" | g -q 'Returning to' ||
-        fail "$name" "\"Returning to\" was not shown (F8 sent: $sentF8)"
+    wait_pane "$name" 'X▒' 50 || fail "$name" "the typed key did not reach the name field"
+    t "$name" send-keys -t "$name" F8
+    wait_pane "$name" '^EXIT=[0-9]+$' 100 || fail "$name" "F8 did not end the call"
+    written "$name" | g -q 'Returning to' || fail "$name" "\"Returning to\" was not shown"
     local clears
     clears=$(g -a -o -F "$(tput -T screen-bce clear)" "$WORK/$name.raw" | wc -l)
     [ "$clears" -le 1 ] || fail "$name" "the terminal was cleared $clears times (flicker)"
@@ -177,12 +153,6 @@ case_sigterm() {
         fail "$name" "the door's screen did not appear"
         return
     fi
-    sleep 0.3
-    if ! door_running "$name" || written "$name" | g -q 'Returning to'; then
-        fail "$name" "the door did not wait for a key"
-        check_restored "$name" 0
-        return
-    fi
     kill -TERM "$(door_pid "$name")"
     check_restored "$name" 0
     written "$name" | g -q 'Lost Carrier!' || fail "$name" "\"Lost Carrier!\" was not shown"
@@ -196,7 +166,6 @@ case_fatal() {
         fail "$name" "the door's screen did not appear"
         return
     fi
-    sleep 0.2
     kill -SEGV "$(door_pid "$name")"
     check_restored "$name" 139
 }

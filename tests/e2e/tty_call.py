@@ -7,7 +7,7 @@ import sys
 import time
 import tty
 
-from e2e_caller import Caller, alive, check, door_dir, run
+from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
@@ -33,34 +33,29 @@ def start_tty_call():
     env = dict(os.environ, MOSSCARD_COM1=os.ttyname(slave))
     door = subprocess.Popen([BINARY, "MCARD02.CNF"], cwd=ddir, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, start_new_session=True)
+    on_cleanup(end_process, door)
     caller = Caller(master, telnet=False)
-    end = time.monotonic() + 10
-    while not caller.received and time.monotonic() < end:
-        caller.pump(0.05)
+    caller.wait_until(lambda c: c.received, "the door's first byte")
     os.close(slave)  # the door holds the line now (it has written on it)
     return caller, door, ddir
 
 
 def startup_and_move():
     caller, door, _ = start_tty_call()
-    check(caller.to_board(), "the board never showed; the caller saw:\n" + caller.text())
-    before = caller.text()
-    caller.type("6")
-    caller.quiet()
-    check(caller.text() != before, "the cursor did not move")
+    caller.to_board()
+    before = caller.key_changes_screen("6", "the cursor's move")
     caller.type("4")
-    caller.quiet()
-    check(caller.text() == before, "moving back did not give the same board")
-    os.close(caller.fd)
+    caller.wait_until(lambda c: c.text() == before, "the board as before the move")
+    caller.close()
     door.wait(timeout=10)
 
 
 def hang_up():
     caller, door, ddir = start_tty_call()
-    check(caller.to_board(), "the board never showed")
+    caller.to_board()
     player = os.path.join(ddir, "player.dat")
     saved = open(player, "rb").read() if os.path.exists(player) else None
-    os.close(caller.fd)  # the line drops
+    caller.close()  # the line drops
     start = time.monotonic()
     code = door.wait(timeout=10)
     took = time.monotonic() - start
