@@ -1,8 +1,9 @@
 # Two commands: `make play` and `make test`. Both install what the machine lacks first.
 BUILD ?= build
+CHECK_BUILD ?= build-check
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench fuzz fuzz-build install clean
+.PHONY: play test build check-build deps bench fuzz install clean
 
 deps:
 	@tools/deps.sh
@@ -11,23 +12,21 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The fuzz targets need clang; `make test` builds them beside the tests and runs each briefly.
-FUZZ_BUILD ?= build-fuzz
-fuzz-build: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMOSSCARD_FUZZ=ON -DMOSSCARD_TESTS=OFF \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets >$(FUZZ_BUILD).log 2>&1 || \
-		{ cat $(FUZZ_BUILD).log; exit 1; }
+# The checking build (clang): the program, the tests and the fuzz targets, all under the
+# address and undefined-behaviour sanitizers. `make test` runs every test there once.
+check-build: deps
+	@CXX=clang++ cmake -S . -B $(CHECK_BUILD) -DMOSSCARD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(CHECK_BUILD) -j $(JOBS) >$(CHECK_BUILD).log 2>&1 || { cat $(CHECK_BUILD).log; exit 1; }
 
-test: build fuzz-build
-	@cmake -S . -B $(BUILD) -DMOSSCARD_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) >/dev/null
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: check-build
+	@cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 play: build
 	@tools/layout-run.sh data run
 	@cd run && ../$(BUILD)/mosscard LOCAL
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benches
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(BUILD)/mosscard data || exit 1; done
 
 # The programs to PREFIX/bin, the door's data to PREFIX/share/mosscard, the manual pages to
@@ -37,9 +36,9 @@ install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 FUZZ_SECONDS ?= 20
-fuzz: fuzz-build
-	@for f in $(FUZZ_BUILD)/fuzz_*; do [ -f $$f ] || continue; echo "$$f"; \
+fuzz: check-build
+	@for f in $(CHECK_BUILD)/fuzz_*; do [ -f $$f ] || continue; echo "$$f"; \
 		tools/fuzz-smoke.sh $$f data $(FUZZ_SECONDS) || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD) $(CHECK_BUILD).log
