@@ -11,6 +11,8 @@
 #include "game/mosscard.h"
 #include "host/curses_console.h"
 #include "host/machine.h"
+#include "host/watch_client.h"
+#include "host/watch_server.h"
 
 int main(int argc, char** argv) {
     const ProgramOptions options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
@@ -26,19 +28,24 @@ int main(int argc, char** argv) {
         std::fputs(kVersionText, stdout);
         return 0;
     }
+    if (options.watch)
+        return options.watchTarget.empty() ? host::listWatchNodes() : host::attachWatch(options.watchTarget);
 
     host::SystemShell shell;
     host::HeadlessConsole headless;
+    host::WatchServer watch;
     std::unique_ptr<host::SysopConsole> terminal;
     // With the caller on standard input/output the terminal is his, not the sysop's.
     if (options.line.kind != LineGiven::Kind::Stdio) terminal = host::openCursesConsole();
     host::machine.shell = &shell;
     host::machine.console = terminal ? terminal.get() : &headless;
+    host::machine.watch = &watch;
     resetAllRecords();
     host::installSignalHandlers();
 
     port.utf8 = options.utf8;
     const int code = RunDoor(options);
+    watch.close();
     host::machine.console->shutdown();
     return code;
 }

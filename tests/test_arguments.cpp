@@ -49,3 +49,26 @@ TEST(Arguments, LineOptions) {
     const ProgramOptions words = parseArguments({"local", "--connect", "23", "MCARD02.CNF"});
     EXPECT_EQ(words.commandLine, "local MCARD02.CNF") << "a line option and its value are not command-line words";
 }
+
+TEST(Arguments, WatchTakesANodeOrAPathOrNothing) {
+    const struct {
+        std::vector<std::string> args;
+        std::string target;
+        bool error;
+    } cases[] = {
+        {{"--watch"}, "", false},
+        {{"--watch", "3"}, "3", false},
+        {{"--watch=/bbs/door/node3.watch"}, "/bbs/door/node3.watch", false},
+        {{"--watch", "3", "LOCAL"}, "", true},
+        {{"--watch", "--stdio"}, "", true},
+        {{"--utf8", "--watch", "1"}, "", true},
+    };
+    for (const auto& c : cases) {
+        const ProgramOptions o = parseArguments(c.args);
+        EXPECT_EQ(!o.error.empty(), c.error) << c.args.size() << " " << o.error;
+        if (!c.error) {
+            EXPECT_TRUE(o.watch);
+            EXPECT_EQ(o.watchTarget, c.target);
+        }
+    }
+}

@@ -9,6 +9,8 @@
 #include "host/ascii_text.h"
 #include "host/line_tty.h"
 #include "host/machine.h"
+#include "host/watch_protocol.h"
+#include "host/watch_server.h"
 
 namespace {
 bool asksForLocal(std::string_view commandLine) {
@@ -125,6 +127,11 @@ void STARTDOOR(std::string_view commandLine, LocalLoginHook localLogin, const Li
     }
     const LineChoice line = chooseLine(lineRequest(localWord, given));
     if (line.kind != LineChoice::Kind::None) openCallerLine(line);
+
+    // The sysop's window on this node, now that its number and its caller are known. A node
+    // without one (its name held by a running door, an unwritable directory) plays on.
+    if (host::machine.watch)
+        host::machine.watch->open(host::watchSocketName(caller.nodeNumber), caller.nodeNumber, caller.userName);
 
     STATUS(0);
     BREAKOFF();

@@ -4,6 +4,7 @@
 
 #include "driver/serial.h"
 #include "host/machine.h"
+#include "host/watch_server.h"
 
 using host::machine;
 
@@ -31,11 +32,19 @@ bool inputWaits(WaitFor what) {
     }
     return false;
 }
+
+int watchFd() { return machine.watch ? machine.watch->pollFd() : -1; }
+
+// Takes what the sysop's watch has sent (a watcher, keys) when its descriptor woke the wait.
+void serveWatch(unsigned ready, unsigned watchBit) {
+    if (ready & watchBit) machine.watch->serve(machine.screen, machine.console->keys);
+}
 }  // namespace
 
 void flushOutput() {
     COMFLUSH();
     machine.console->present(machine.screen);
+    if (machine.watch) machine.watch->present(machine.screen);
 }
 
 bool waitForInput(WaitFor what, int maxMs) {
@@ -43,14 +52,21 @@ bool waitForInput(WaitFor what, int maxMs) {
     if (inputWaits(what)) return true;
     flushOutput();
     const bool keys = what != WaitFor::callerBytes, bytes = what != WaitFor::sysopKeys && port.open;
-    const std::array<int, 3> fds = {keys ? machine.console->pollFd() : -1, bytes ? port.line->pollFd() : -1,
-                                    host::signalFd()};
-    machine.clock->waitFds(fds, maxMs >= 0 ? maxMs : host::msToNextTick(machine.clock->steadyMs()));
+    // The watch is served whatever the wait is for; its keys join the sysop's and wait there.
+    const std::array<int, 4> fds = {keys ? machine.console->pollFd() : -1, bytes ? port.line->pollFd() : -1,
+                                    host::signalFd(), watchFd()};
+    serveWatch(machine.clock->waitFds(fds, maxMs >= 0 ? maxMs : host::msToNextTick(machine.clock->steadyMs())),
+               1u << 3);
     endIfRequested();
     return inputWaits(what);
 }
 
 void sleepToNextSecond() {
     flushOutput();
-    machine.clock->waitFds({}, host::msToNextTick(machine.clock->steadyMs()));
+    // Nothing else is served, but a watcher is answered and its keys wait for the next poll.
+    const std::array<int, 1> fds = {watchFd()};
+    host::Clock& clock = *machine.clock;
+    const int64_t end = clock.steadyMs() + host::msToNextTick(clock.steadyMs());
+    for (int64_t left = end - clock.steadyMs(); left > 0; left = end - clock.steadyMs())
+        serveWatch(clock.waitFds(fds, static_cast<int>(left)), 1u);
 }

@@ -5,6 +5,7 @@
 const char* const kUsage =
     "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT] [--utf8]\n"
     "                [--help] [--version]\n"
+    "       mosscard --watch [N | PATH]\n"
     "\n"
     "A card game door for bulletin-board systems. Run it in the door's directory.\n"
     "  LOCAL        play at this keyboard, without a BBS\n"
@@ -16,7 +17,10 @@ const char* const kUsage =
     "               HOST is named); plain bytes, no telnet\n"
     "  --utf8       send the caller UTF-8 instead of code page 437\n"
     "  --help       show this text\n"
-    "  --version    show the version\n";
+    "  --version    show the version\n"
+    "  --watch N    show node N's local screen on this terminal and type its sysop's keys\n"
+    "               (node N of the door's directory, or the socket PATH); Ctrl-] detaches.\n"
+    "               Without N, list the running nodes and their callers\n";
 
 const char* const kVersionText = "MOSSCARD v1.0\n";
 
@@ -84,6 +88,11 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (isOption(a, "--watch")) {
+            o.watch = true;
+            // The node is optional: without one the running nodes are listed.
+            if (a.size() > 7) o.watchTarget = a.substr(8);
+            else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.watchTarget = args[++i];
         } else if (isOption(a, "--socket")) {
             std::string v;
             int fd = -1;
@@ -105,5 +114,7 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
             break;
         }
     }
+    if (o.error.empty() && o.watch && (o.line.kind != LineGiven::Kind::None || o.utf8 || !o.commandLine.empty()))
+        o.error = "--watch takes nothing but a node number or a socket's path";
     return o;
 }

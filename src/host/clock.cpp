@@ -4,7 +4,6 @@
 #include <sys/time.h>
 
 #include <ctime>
-#include <vector>
 
 namespace host {
 
@@ -24,12 +23,21 @@ int64_t SystemClock::steadyMs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool SystemClock::waitFds(std::span<const int> fds, int ms) {
-    std::vector<pollfd> set;
-    for (int fd : fds)
-        if (fd >= 0) set.push_back(pollfd{fd, POLLIN, 0});
+unsigned SystemClock::waitFds(std::span<const int> fds, int ms) {
+    pollfd set[16];
+    unsigned bit[16];
+    size_t n = 0;
+    for (size_t i = 0; i < fds.size() && n < 16; ++i)
+        if (fds[i] >= 0) {
+            set[n] = pollfd{fds[i], POLLIN, 0};
+            bit[n++] = 1u << i;
+        }
     // A signal (EINTR) also ends the wait: the caller looks at what it meant.
-    return poll(set.data(), set.size(), ms) > 0;
+    unsigned ready = 0;
+    if (poll(set, n, ms) > 0)
+        for (size_t i = 0; i < n; ++i)
+            if (set[i].revents != 0) ready |= bit[i];
+    return ready;
 }
 
 int SystemClock::pollLine(std::span<pollfd> set, int ms) { return poll(set.data(), set.size(), ms); }
@@ -73,12 +81,12 @@ void FakeClock::advanceMs(int64_t ms) {
     }
 }
 
-bool FakeClock::waitFds(std::span<const int>, int ms) {
+unsigned FakeClock::waitFds(std::span<const int>, int ms) {
     ++waits;
     waitedMs += ms;
     if (duringWait) duringWait();
     advanceMs(ms);
-    return false;
+    return 0;
 }
 
 int FakeClock::pollLine(std::span<pollfd> set, int ms) {

@@ -22,9 +22,10 @@ struct Clock {
     // measured on it, so a clock set back or forward (daylight saving, an NTP step) neither
     // stretches a wait nor cuts a call short.
     virtual int64_t steadyMs() = 0;
-    // Blocks until one of fds is readable (POLLIN/POLLHUP) or ms pass. Returns true when a
-    // descriptor is ready. A fake clock just moves its time on.
-    virtual bool waitFds(std::span<const int> fds, int ms) = 0;
+    // Blocks until one of fds is readable (POLLIN/POLLHUP) or ms pass. Returns the ready ones as
+    // bits (bit i for fds[i]; negative entries are skipped), 0 when the time ran out. A fake clock
+    // just moves its time on.
+    virtual unsigned waitFds(std::span<const int> fds, int ms) = 0;
     // poll() on a line the door is talking to (a send waiting for room). The result is poll's.
     // A fake clock polls for real too, since a real peer is at the other end, and moves its
     // time on by ms when nothing became ready.
@@ -34,7 +35,7 @@ struct Clock {
 struct SystemClock final : Clock {
     LocalTime now() override;
     int64_t steadyMs() override;
-    bool waitFds(std::span<const int> fds, int ms) override;
+    unsigned waitFds(std::span<const int> fds, int ms) override;
     int pollLine(std::span<pollfd> set, int ms) override;
 };
 
@@ -51,7 +52,7 @@ struct FakeClock final : Clock {
     std::function<void()> duringWait;  // runs in each wait: a test's way to set the clock meanwhile
     LocalTime now() override { return t; }
     int64_t steadyMs() override { return steady; }
-    bool waitFds(std::span<const int>, int ms) override;
+    unsigned waitFds(std::span<const int>, int ms) override;
     int pollLine(std::span<pollfd> set, int ms) override;
     void advanceMs(int64_t ms);
 };

@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1  // keeps move(), clear() and friends from shadowing C++ names
@@ -121,6 +122,8 @@ struct CursesConsole final : SysopConsole {
     uint32_t bellsHeard = 0;
     int cursorState = -1;       // last curs_set value; -1 unknown
     Cell shown[kRows][kCols];   // what the terminal shows, for drawing by differences
+    std::string note;           // the footnote, and whether the terminal shows it as it is
+    bool noteShown = true;
 
     // Colours: curses attribute and pair per PC attribute, worked out on first use.
     bool colour = false;
@@ -241,9 +244,15 @@ struct CursesConsole final : SysopConsole {
 
     int pollFd() const override { return live() ? STDIN_FILENO : -1; }
 
+    void footnote(std::string_view text) override {
+        if (text == note) return;
+        note.assign(text);
+        noteShown = false;
+    }
+
     void present(const TextScreen& s) override {
         if (!begin() || !live()) return;
-        if (drawnOnce && s.version == drawnVersion && !fullRedraw) return;
+        if (drawnOnce && s.version == drawnVersion && !fullRedraw && noteShown) return;
         if (fullRedraw) werase(stdscr);
         // The only clear besides the first refresh's: what a resized terminal shows is unknown.
         if (clearFirst) clearok(curscr, TRUE);
@@ -265,6 +274,12 @@ struct CursesConsole final : SysopConsole {
             // can be written too.
             mvwadd_wchnstr(stdscr, r, first, run, last - first + 1);
         }
+        if ((!noteShown || fullRedraw) && LINES > kRows) {
+            wmove(stdscr, kRows, 0);
+            wclrtoeol(stdscr);
+            waddnstr(stdscr, note.c_str(), std::min<int>(static_cast<int>(note.size()), COLS - 1));
+        }
+        noteShown = true;
         const bool cursorOn = s.cursorVisible && s.row < rows && s.col < cols;
         if (cursorState != (cursorOn ? 1 : 0)) {
             curs_set(cursorOn ? 1 : 0);

@@ -15,6 +15,7 @@ namespace {
 volatile sig_atomic_t gEndRequested = 0;
 int gPipe[2] = {-1, -1};
 EmergencyRestore gRestore = nullptr;
+EmergencyRestore gCleanup = nullptr;
 
 void onEnd(int) {
     const int saved = errno;
@@ -28,6 +29,7 @@ void onEnd(int) {
 
 void onFatal(int sig) {
     if (gRestore) gRestore();
+    if (gCleanup) gCleanup();
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -62,6 +64,7 @@ void drainSignalFd() {
 }
 
 void setEmergencyRestore(EmergencyRestore fn) { gRestore = fn; }
+void setEmergencyCleanup(EmergencyRestore fn) { gCleanup = fn; }
 
 void resetHostRecords() {
     machine.screen.reset();

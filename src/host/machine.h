@@ -20,11 +20,14 @@ struct SystemShell final : Shell {
     void run() override;
 };
 
+struct WatchServer;
+
 struct Machine {
     TextScreen screen;
     Clock* clock = &systemClock();
     SysopConsole* console = nullptr;
     Shell* shell = nullptr;
+    WatchServer* watch = nullptr;  // the sysop's watch socket; none in tests that do not use it
 };
 
 extern Machine machine;
@@ -42,8 +45,10 @@ bool endRequested();
 void clearEndRequest();
 int signalFd();  // readable when a signal has arrived; -1 before installSignalHandlers
 void drainSignalFd();
-// Called from a fatal-signal handler: must be async-signal-safe.
+// Called from a fatal-signal handler: must be async-signal-safe. The restore gives the terminal
+// back; the cleanup removes what the run made in the door's directory (the watch socket).
 using EmergencyRestore = void (*)();
 void setEmergencyRestore(EmergencyRestore fn);
+void setEmergencyCleanup(EmergencyRestore fn);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <string_view>
 
 #include "host/text_screen.h"
 
@@ -27,6 +28,9 @@ struct SysopConsole {
     virtual int pollFd() const { return -1; }
     // Shows the page (only what changed since the last call).
     virtual void present(const TextScreen&) {}
+    // A line of plain text under the page, shown at the next present() when the terminal has a
+    // row below the page for it (the watch's own word to the sysop).
+    virtual void footnote(std::string_view) {}
     // Hands the terminal to a child program and takes it back afterwards.
     virtual void suspend() {}
     virtual void resume() {}
