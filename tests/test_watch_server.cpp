@@ -1,0 +1,291 @@
+// The node's side of the watch on real sockets in a scratch directory: who may attach, what a
+// watcher is sent, which keys reach the door, and that no watcher can hurt the door or another
+// watcher.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/door_files.h"
+#include "host/machine.h"
+#include "host/watch_protocol.h"
+#include "host/watch_server.h"
+
+namespace {
+
+constexpr const char* kName = "node3.watch";
+
+class WatchServerTest : public ::testing::Test {
+protected:
+    std::string dir, previous;
+    host::WatchServer server;
+    host::TextScreen screen;
+    host::KeyQueue keys;
+    std::vector<int> fds;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/mosscard-watch-XXXXXX";
+        dir = mkdtemp(tmpl);
+        previous = host::currentDirectory();
+        host::changeDirectory(dir);
+        screen.write("\x1b[2J\x1b[1;33mScore For This Round -=> 0");
+    }
+    void TearDown() override {
+        for (int fd : fds) close(fd);
+        server.close();
+        host::changeDirectory(previous);
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    int connectTo(const char* name = kName) {
+        const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", name);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(fd);
+            return -1;
+        }
+        fds.push_back(fd);
+        return fd;
+    }
+    // Whatever the door has to do now: a new watcher, a request, a drained queue.
+    void serve() {
+        pollfd p{server.pollFd(), POLLIN, 0};
+        while (poll(&p, 1, 20) > 0) server.serve(screen, keys);
+    }
+    static std::string receive(int fd, int ms = 1000) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return "(nothing)";
+        std::string m(host::kWatchMaxMessage + 1, '\0');
+        const ssize_t n = recv(fd, m.data(), m.size(), MSG_DONTWAIT);
+        if (n <= 0) return "(closed)";
+        m.resize(static_cast<size_t>(n));
+        return m;
+    }
+    static void say(int fd, const std::string& m) { ASSERT_EQ(send(fd, m.data(), m.size(), MSG_NOSIGNAL), (ssize_t)m.size()); }
+    // A watcher that has its hello and snapshot, and the page it has made of them.
+    int attached(host::TextScreen& copy) {
+        const int fd = connectTo();
+        serve();
+        host::WatchHello hello;
+        EXPECT_TRUE(host::readWatchHello(receive(fd), hello));
+        say(fd, host::watchAttachRequest());
+        serve();
+        const std::string snapshot = receive(fd);
+        EXPECT_EQ(snapshot[0], 'S');
+        EXPECT_TRUE(host::applyWatchScreen(copy, snapshot));
+        return fd;
+    }
+    static std::string pageText(const host::TextScreen& s) {
+        std::string t;
+        for (int r = 0; r < host::kRows; ++r) t += s.rowText(r) + "\n";
+        return t;
+    }
+};
+
+TEST_F(WatchServerTest, AWatcherSeesThePageLiveTypesLocalKeysAndLeavesTheDoorAsItWas) {
+    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    struct stat st{};
+    ASSERT_EQ(lstat(kName, &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const int fd = connectTo();
+    serve();
+    host::WatchHello hello;
+    ASSERT_TRUE(host::readWatchHello(receive(fd), hello));
+    EXPECT_EQ(hello.node, 3);
+    EXPECT_EQ(hello.callerName, "JOHN DOE");
+    EXPECT_FALSE(server.watched());  // a hello is not a watch: listing nodes looks at nothing more
+
+    say(fd, host::watchAttachRequest());
+    serve();
+    host::TextScreen copy;
+    ASSERT_TRUE(host::applyWatchScreen(copy, receive(fd)));
+    EXPECT_EQ(pageText(copy), pageText(screen));
+    EXPECT_TRUE(server.watched());
+
+    screen.write("\r\n\x1b[31mA MATCH OF 15\a");
+    server.present(screen);
+    const std::string changes = receive(fd);
+    EXPECT_EQ(changes[0], 'D');
+    ASSERT_TRUE(host::applyWatchScreen(copy, changes));
+    EXPECT_EQ(pageText(copy), pageText(screen));
+    EXPECT_EQ(copy.bells, 1u);
+    server.present(screen);  // nothing new: nothing sent
+    EXPECT_EQ(receive(fd, 50), "(nothing)");
+
+    // Keys arrive as the local keyboard's words; F5 (the shell, where the door runs) never does.
+    for (uint16_t word : {0x6700, 0x3F00, 0x1E61, 0x4800}) say(fd, host::watchKeyRequest(word));
+    serve();
+    EXPECT_EQ(std::vector<uint16_t>(keys.words.begin(), keys.words.end()), (std::vector<uint16_t>{0x6700, 0x1E61, 0x4800}));
+
+    close(fd);
+    fds.clear();
+    serve();
+    EXPECT_FALSE(server.watched());
+    EXPECT_TRUE(server.watchers.empty());
+}
+
+TEST_F(WatchServerTest, AHostileStreamEndsOnlyItsOwnWatch) {
+    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    host::TextScreen copy;
+    const int good = attached(copy);
+    const struct {
+        const char* what;
+        std::string first;
+    } cases[] = {
+        {"a key before attaching", host::watchKeyRequest(0x011B)},
+        {"an unknown request", "Z"},
+        {"an oversized packet", std::string(4000, 'K')},
+        {"an empty packet", ""},
+        {"a screen message", host::watchSnapshot(screen)},
+    };
+    for (const auto& c : cases) {
+        const int fd = connectTo();
+        serve();
+        receive(fd);  // the hello
+        say(fd, c.first);
+        serve();
+        EXPECT_EQ(receive(fd), "(closed)") << c.what;
+        screen.write(c.what);
+        server.present(screen);
+        ASSERT_TRUE(host::applyWatchScreen(copy, receive(good))) << c.what;
+    }
+    EXPECT_EQ(pageText(copy), pageText(screen));
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(server.watchers.size(), 1u);
+}
+
+TEST_F(WatchServerTest, AWatcherThatStopsReadingIsNotWaitedForAndCatchesUpWithASnapshot) {
+    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    host::TextScreen copy;
+    const int fd = attached(copy);
+    // The watcher reads nothing while the door goes on changing its page, far past any queue.
+    for (int i = 0; i < 3000 && !server.watchers[0].behind; ++i) {
+        screen.write("\x1b[" + std::to_string(i % 23 + 1) + ";1H" + std::to_string(i) + " of many lines\r\n");
+        server.present(screen);
+    }
+    ASSERT_TRUE(server.watchers[0].behind);
+    screen.write("the last words");
+    server.present(screen);
+    // It reads again: everything queued, then a snapshot once there is room, leaves it up to date.
+    for (std::string m; (m = receive(fd, 200)) != "(nothing)";) {
+        ASSERT_NE(m, "(closed)");
+        ASSERT_TRUE(host::applyWatchScreen(copy, m));
+        pollfd p{server.pollFd(), POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) server.serve(screen, keys);
+    }
+    EXPECT_FALSE(server.watchers[0].behind);
+    EXPECT_EQ(pageText(copy), pageText(screen));
+}
+
+TEST_F(WatchServerTest, OneWatcherTooManyIsToldTheNodeIsBusy) {
+    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    for (size_t i = 0; i < host::WatchServer::kMaxWatchers; ++i) {
+        host::TextScreen copy;
+        attached(copy);
+    }
+    const int extra = connectTo();
+    serve();
+    const std::string notice = receive(extra);
+    EXPECT_EQ(notice.substr(0, 1), "X");
+    EXPECT_NE(notice.find("4 watchers"), std::string::npos) << notice;
+    EXPECT_EQ(receive(extra), "(closed)");
+}
+
+TEST_F(WatchServerTest, TheSocketIsReplacedWhenStaleKeptWhenLiveAndRemovedOnlyByItsOwnDoor) {
+    // Left by a door that was killed: bound, never removed, nobody listening.
+    {
+        const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", kName);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        close(fd);
+    }
+    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    // A second door with the same node number leaves the running one alone.
+    host::WatchServer second;
+    EXPECT_FALSE(second.open(kName, 3, "SOMEONE ELSE"));
+    host::TextScreen copy;
+    attached(copy);
+    // Nor is anything but a socket ever removed.
+    { std::FILE* f = std::fopen("node4.watch", "w"); std::fputs("notes", f); std::fclose(f); }
+    EXPECT_FALSE(second.open("node4.watch", 4, "X"));
+    struct stat st{};
+    ASSERT_EQ(lstat("node4.watch", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+
+    server.close();
+    EXPECT_NE(lstat(kName, &st), 0);
+    // A door whose socket was taken over by a newer door does not remove the newer one's.
+    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(unlink(kName), 0);
+    ASSERT_TRUE(second.open(kName, 3, "NEWER"));
+    server.close();
+    EXPECT_EQ(lstat(kName, &st), 0);
+}
+
+TEST_F(WatchServerTest, AnotherUserIsRefusedByTheSocketsModeAndByItsCredentials) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    // The child, as nobody, reports: 2 = could not connect, 1 = got a byte, 0 = closed unheard.
+    auto stranger = [&]() {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(3);
+            const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::snprintf(a.sun_path, sizeof a.sun_path, "%s", kName);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(2);
+            pollfd p{fd, POLLIN, 0};
+            char b;
+            _exit(poll(&p, 1, 3000) > 0 && recv(fd, &b, 1, 0) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            pollfd p{server.pollFd(), POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) server.serve(screen, keys);
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    EXPECT_EQ(stranger(), 2);  // mode 0600: not even a connection
+    ASSERT_EQ(chmod(kName, 0666), 0);
+    EXPECT_EQ(stranger(), 0);  // let in by a careless mode: the door still says nothing
+    EXPECT_TRUE(server.watchers.empty());
+}
+
+TEST_F(WatchServerTest, AFatalSignalRemovesTheSocket) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        host::installSignalHandlers();
+        host::WatchServer dying;
+        if (!dying.open(kName, 3, "JOHN DOE")) _exit(1);
+        std::raise(SIGSEGV);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    struct stat st{};
+    EXPECT_NE(lstat(kName, &st), 0) << "the socket outlived its door";
+}
+
+}  // namespace
