@@ -150,16 +150,17 @@ std::string watchTargetPath(std::string_view target) {
 }
 
 int attachWatch(std::string_view target) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "mosscard: --watch needs a terminal\n");
-        return 1;
-    }
     const std::string path = watchTargetPath(target);
     WatchHello hello;
     std::string error;
     const int fd = connectNode(path, hello, error);
     if (fd < 0) {
         std::fprintf(stderr, "mosscard: cannot watch %s: %s\n", std::string(target).c_str(), error.c_str());
+        return 1;
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        ::close(fd);
+        std::fprintf(stderr, "mosscard: --watch needs a terminal\n");
         return 1;
     }
     const std::string who = "node " + std::to_string(hello.node) + " (" + utf8(hello.callerName) + ")";
