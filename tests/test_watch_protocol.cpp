@@ -113,9 +113,9 @@ TEST(WatchProtocol, HelloAndRequests) {
     EXPECT_FALSE(host::readWatchHello("H\x02\x01\x00\x00", hello));  // another version
 
     EXPECT_EQ(host::readWatchRequest(host::watchAttachRequest()).kind, host::WatchRequest::Attach);
-    const host::WatchRequest key = host::readWatchRequest(host::watchKeyRequest(0x6700));
+    const host::WatchRequest key = host::readWatchRequest(host::watchKeyRequest(bioskey::ctrlF10));
     EXPECT_EQ(key.kind, host::WatchRequest::Key);
-    EXPECT_EQ(key.word, 0x6700);
+    EXPECT_EQ(key.word, bioskey::ctrlF10);
     for (const std::string& bad : {std::string(), std::string("K\x01"), std::string("K\x01\x02\x03"),
                                   std::string("AA"), std::string("S")})
         EXPECT_EQ(host::readWatchRequest(bad).kind, host::WatchRequest::Bad) << bad;

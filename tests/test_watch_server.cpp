@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/bios_keys.h"
 #include "host/door_files.h"
 #include "host/machine.h"
 #include "host/watch_protocol.h"
@@ -127,9 +128,11 @@ TEST_F(WatchServerTest, AWatcherSeesThePageLiveTypesLocalKeysAndLeavesTheDoorAsI
     EXPECT_EQ(receive(fd, 50), "(nothing)");
 
     // Keys arrive as the local keyboard's words; F5 (the shell, where the door runs) never does.
-    for (uint16_t word : {0x6700, 0x3F00, 0x1E61, 0x4800}) say(fd, host::watchKeyRequest(word));
+    const uint16_t a = 0x1E61;
+    for (uint16_t word : {bioskey::ctrlF10, bioskey::f5, a, bioskey::up}) say(fd, host::watchKeyRequest(word));
     serve();
-    EXPECT_EQ(std::vector<uint16_t>(keys.words.begin(), keys.words.end()), (std::vector<uint16_t>{0x6700, 0x1E61, 0x4800}));
+    EXPECT_EQ(std::vector<uint16_t>(keys.words.begin(), keys.words.end()),
+              (std::vector<uint16_t>{bioskey::ctrlF10, a, bioskey::up}));
 
     close(fd);
     fds.clear();
@@ -146,7 +149,7 @@ TEST_F(WatchServerTest, AHostileStreamEndsOnlyItsOwnWatch) {
         const char* what;
         std::string first;
     } cases[] = {
-        {"a key before attaching", host::watchKeyRequest(0x011B)},
+        {"a key before attaching", host::watchKeyRequest(bioskey::esc)},
         {"an unknown request", "Z"},
         {"an oversized packet", std::string(4000, 'K')},
         {"an empty packet", ""},

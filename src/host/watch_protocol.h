@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/bios_keys.h"
 #include "host/text_screen.h"
 
 namespace host {
@@ -30,8 +31,9 @@ inline constexpr size_t kWatchMaxMessage = 16384;
 inline constexpr size_t kWatchMaxRequest = 3;
 // F5 would start the sysop's shell where the door runs, out of the watcher's sight (on a door
 // whose standard input is the caller's line, on the caller's side): it never passes a watch.
-inline constexpr uint16_t kWatchShellKey = 0x3F00;
-// Ends a watch and leaves the door running: Ctrl-], which the door gives no meaning.
+inline constexpr uint16_t kWatchShellKey = bioskey::f5;
+// Ends a watch and leaves the door running: Ctrl-] (scan code of "]", character 29), which the
+// door gives no meaning.
 inline constexpr uint16_t kWatchDetachKey = 0x1B1D;
 
 // The socket of node N in the door's directory.
