@@ -17,14 +17,18 @@ struct Timeline final : host::Clock {
     host::LocalTime now() override { return fake.now(); }
     int64_t steadyMs() override { return fake.steadyMs(); }
     int pollLine(std::span<pollfd> set, int ms) override { return fake.pollLine(set, ms); }
-    bool waitFds(std::span<const int> fds, int ms) override {
+    unsigned waitFds(std::span<const int> fds, int ms) override {
         if (events.empty() || events.begin()->first > fake.steady + ms) return fake.waitFds(fds, ms);
         const auto next = events.begin();
         fake.waitFds(fds, static_cast<int>(std::max<int64_t>(0, next->first - fake.steady)));
         const auto act = next->second;
         events.erase(next);
         act();
-        return true;
+        // Something arrived; which descriptor it came on is not known here.
+        unsigned ready = 0;
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (fds[i] >= 0) ready |= 1u << i;
+        return ready;
     }
 };
 

@@ -60,10 +60,11 @@ protected:
         fds.push_back(fd);
         return fd;
     }
-    // Whatever the door has to do now: a new watcher, a request, a drained queue.
+    // Whatever the door has to do now: a new watcher, a request, a drained queue. As the door's
+    // wait does, it stops looking while the type-ahead buffer is full.
     void serve() {
         pollfd p{server.pollFd(), POLLIN, 0};
-        while (poll(&p, 1, 20) > 0) server.serve(screen, keys);
+        while (!keys.full() && poll(&p, 1, 20) > 0) server.serve(screen, keys);
     }
     static std::string receive(int fd, int ms = 1000) {
         pollfd p{fd, POLLIN, 0};
@@ -139,6 +140,21 @@ TEST_F(WatchServerTest, AWatcherSeesThePageLiveTypesLocalKeysAndLeavesTheDoorAsI
     serve();
     EXPECT_FALSE(server.watched());
     EXPECT_TRUE(server.watchers.empty());
+}
+
+TEST_F(WatchServerTest, APasteWaitsInTheSocketWhileTheTypeAheadBufferIsFull) {
+    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    host::TextScreen copy;
+    const int fd = attached(copy);
+    const std::string text = "Hello from the sysop, at length";
+    for (char c : text) say(fd, host::watchKeyRequest(static_cast<uint8_t>(c)));
+    std::string typed;
+    for (int round = 0; round < 10 && typed.size() < text.size(); ++round) {
+        serve();
+        EXPECT_LE(keys.words.size(), host::KeyQueue::kCapacity);
+        for (; !keys.empty(); keys.words.pop_front()) typed += static_cast<char>(keys.words.front());
+    }
+    EXPECT_EQ(typed, text);
 }
 
 TEST_F(WatchServerTest, AHostileStreamEndsOnlyItsOwnWatch) {

@@ -6,6 +6,7 @@
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
 #include "host/machine.h"
+#include "host/page_notify.h"
 
 namespace {
 constexpr int kPasses = 30;
@@ -44,6 +45,9 @@ void SYSPAGE() {
     } else {
         localOnly(sysop + ", Press [Ctrl F10] To Answer Page" + kit.crlf);
     }
+    // A sysop who is not watching may have named a program to be told by; one that cannot be
+    // started does not stop the page.
+    host::notifyPage(caller.nodeNumber, caller.userName);
     ANSIOUT(colour::green);
     SAYLINE(kit.crlf + kit.crlf + "Page Ends In 30 Seconds.  [CTRL K] To Abort", 0, 1);
     ANSIOUT(colour::yellow);

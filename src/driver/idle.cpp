@@ -33,11 +33,12 @@ bool inputWaits(WaitFor what) {
     return false;
 }
 
-int watchFd() { return machine.watch ? machine.watch->pollFd() : -1; }
+// The sysop's watch, while its keys have room to go (else it would wake the wait for nothing).
+int watchFd() { return machine.watch && !machine.console->keys.full() ? machine.watch->pollFd() : -1; }
 
 // Takes what the sysop's watch has sent (a watcher, keys) when its descriptor woke the wait.
 void serveWatch(unsigned ready, unsigned watchBit) {
-    if (ready & watchBit) machine.watch->serve(machine.screen, machine.console->keys);
+    if ((ready & watchBit) && machine.watch) machine.watch->serve(machine.screen, machine.console->keys);
 }
 }  // namespace
 

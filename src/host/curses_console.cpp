@@ -229,7 +229,7 @@ struct CursesConsole final : SysopConsole {
         bool any = false;
         // A full type-ahead buffer leaves the rest in the terminal until there is room: a paste
         // into chat arrives whole instead of losing what does not fit.
-        while (keys.words.size() < KeyQueue::kCapacity && (got = wget_wch(stdscr, &ch)) != ERR) {
+        while (!keys.full() && (got = wget_wch(stdscr, &ch)) != ERR) {
             any = true;
             const bool keyCode = got == KEY_CODE_YES;
             if (keyCode && ch == KEY_RESIZE) {

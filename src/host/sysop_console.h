@@ -16,6 +16,7 @@ struct KeyQueue {
         if (words.size() < kCapacity) words.push_back(word);
     }
     bool empty() const { return words.empty(); }
+    bool full() const { return words.size() >= kCapacity; }
 };
 
 struct SysopConsole {

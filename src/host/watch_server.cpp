@@ -193,7 +193,9 @@ void WatchServer::accept() {
 
 void WatchServer::read(size_t index, const TextScreen& screen, KeyQueue& keys) {
     Watcher& w = watchers[index];
-    for (int i = 0; i < kRequestsPerWake && w.fd >= 0; ++i) {
+    // While the type-ahead buffer is full the watcher's keys wait in the socket, as the terminal's
+    // wait in the terminal: a paste into chat arrives whole.
+    for (int i = 0; i < kRequestsPerWake && w.fd >= 0 && !keys.full(); ++i) {
         char buf[kWatchMaxRequest + 1];
         iovec io{buf, sizeof buf};
         msghdr msg{};

@@ -48,7 +48,8 @@ struct WatchServer {
     bool open(std::string_view socketName, int node, std::string_view callerName);
     // Readable when a watcher connects, types or can take a snapshot again; -1 when not open.
     int pollFd() const { return epollFd; }
-    // Takes whatever pollFd() announced: new watchers, keys (into `keys`), ended watches.
+    // Takes whatever pollFd() announced: new watchers, keys (into `keys`, while it has room),
+    // ended watches. With `keys` full nothing is read, so a wait must not poll pollFd() then.
     void serve(const TextScreen& screen, KeyQueue& keys);
     // Sends the attached watchers what changed since they were last sent the page.
     void present(const TextScreen& screen);

@@ -22,7 +22,8 @@ class WatchPane:
     def __init__(self, ddir, args="1"):
         WatchPane.count += 1
         self.sock = "mosscard-watch-%d-%d" % (os.getpid(), WatchPane.count)
-        cmd = "LANG=C.UTF-8 %s --watch %s; echo WATCH-EXIT=$?; sleep 60" % (BINARY, args)
+        # tmux's own terminal entry names its modified function keys, Ctrl-F10 among them.
+        cmd = "TERM=tmux-256color LANG=C.UTF-8 %s --watch %s; echo WATCH-EXIT=$?; sleep 60" % (BINARY, args)
         self.tmux("new-session", "-d", "-x", "80", "-y", "26", "-c", ddir, cmd)
 
     def tmux(self, *args):
@@ -152,6 +153,73 @@ def watched_live_keys_detach_and_strangers():
         subprocess.run(["rm", "-rf", ddir])
 
 
+def board_rows(caller):
+    return [r.rstrip() for r in caller.screen.display[:23]]
+
+
+def page_answered_and_chat_through_the_watch():
+    ddir = door_dir(DATA)
+    with open(os.path.join(ddir, "page.ctl"), "w", newline="") as f:
+        f.write("".join("%02d:00 - %02d:59 ON\r\n" % (h, h) for h in range(24)))
+    notify = os.path.join(ddir, "notify")
+    with open(notify, "w") as f:
+        f.write('#!/bin/sh\nprintf "%s|" "$@" > "$(dirname "$0")/told.tmp"; mv "$(dirname "$0")/told.tmp" '
+                '"$(dirname "$0")/told"\n')
+    os.chmod(notify, 0o755)
+    os.environ["MOSSCARD_PAGE_NOTIFY"] = notify
+    try:
+        caller, node, pid = call(ddir, "PAGING CALLER")
+    finally:
+        del os.environ["MOSSCARD_PAGE_NOTIFY"]
+    pane = None
+    try:
+        caller.type("t")  # a tag on slot 1, where the cursor is and comes back to
+        caller.quiet()
+        before = board_rows(caller)
+        pane = WatchPane(ddir)
+        check(pane.wait_for(BOARD), "the watch never showed the board:\n" + pane.text())
+
+        caller.type("p")
+        check(caller.wait_for("Paging Sysop ."), "no page; the caller saw:\n" + caller.text())
+        check(pane.wait_for("Sysop, Press [Ctrl F10] To Answer Page"), "no notice on the watch:\n" + pane.text())
+        check("Answer Page" not in caller.text(), "the sysop's notice reached the caller")
+        told = os.path.join(ddir, "told")
+        end = time.monotonic() + 5
+        while not os.path.exists(told) and time.monotonic() < end:
+            time.sleep(0.05)
+        check(os.path.exists(told) and open(told).read() == "1|PAGING CALLER|",
+              "the page-notify program was not told: %r" % (open(told).read() if os.path.exists(told) else None))
+
+        pane.keys("C-F10")
+        check(caller.wait_for("Hi, This is Sysop"), "Ctrl-F10 on the watch did not open the chat:\n" + caller.text())
+        check(pane.wait_for("Hi, This is Sysop"), "the chat is not on the watch:\n" + pane.text())
+        pane.keys("-l", "Hello from the watch")
+        check(caller.wait_for("Hello from the watch"), "the sysop's text:\n" + caller.text())
+        caller.type("\rHi from the caller")
+        check(pane.wait_for("Hi from the caller"), "the caller's text on the watch:\n" + pane.text())
+
+        caller.type("\x1b")
+        end = time.monotonic() + 10
+        while board_rows(caller) != before and time.monotonic() < end:
+            caller.pump(0.1)
+        check(board_rows(caller) == before, "the board did not come back:\n" + caller.text())
+        same_rows(pane, caller)
+
+        pane.keys("C-]")
+        check(pane.wait_for("WATCH-EXIT=0"), "the watch did not detach:\n" + pane.text())
+        caller.type("6")
+        caller.quiet()
+        check(board_rows(caller) != before, "the caller cannot play on after the watch")
+        caller.type("q")
+        caller.quiet(1500)
+        node.wait(timeout=10)
+    finally:
+        if pane:
+            pane.close()
+        caller.sock.close()
+        subprocess.run(["rm", "-rf", ddir])
+
+
 def the_socket_goes_with_its_door():
     ddir = door_dir(DATA)
     path = os.path.join(ddir, SOCKET)
@@ -182,5 +250,7 @@ if __name__ == "__main__":
     sys.exit(run([
         ("a watch shows the node live, types sysop keys, detaches; strangers are refused",
          watched_live_keys_detach_and_strangers),
+        ("a page shows on the watch; Ctrl-F10 there opens the chat; both type; the caller's Esc ends it",
+         page_answered_and_chat_through_the_watch),
         ("the socket goes with its door on every ending, and a stale one is replaced", the_socket_goes_with_its_door),
     ]))
