@@ -13,15 +13,15 @@
 #include <thread>
 
 #include "host/page_notify.h"
+#include "scratch_dir.h"
 
 namespace {
 
 class PageNotifyTest : public ::testing::Test {
 protected:
-    std::string dir;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     void SetUp() override {
-        char tmpl[] = "/tmp/mosscard-notify-XXXXXX";
-        dir = mkdtemp(tmpl);
         // What the program was given and what it holds, written when it has looked.
         std::ofstream(dir + "/notify") << "#!/bin/sh\n"
                                           "fds=$(ls /proc/$$/fd | tr '\\n' ' ')\n"
@@ -32,10 +32,7 @@ protected:
                                           "mv seen.tmp seen\n";
         chmod((dir + "/notify").c_str(), 0755);
     }
-    void TearDown() override {
-        unsetenv(host::kPageNotifyVariable);
-        std::system(("rm -rf '" + dir + "'").c_str());
-    }
+    void TearDown() override { unsetenv(host::kPageNotifyVariable); }
     std::string seen() {
         for (int i = 0; i < 100; ++i) {
             std::ifstream f(dir + "/seen");

@@ -14,25 +14,22 @@
 
 #include "door_fixture.h"
 #include "driver/idle.h"
-#include "host/door_files.h"
 #include "host/page_notify.h"
 #include "host/watch_protocol.h"
 #include "host/watch_server.h"
+#include "scratch_dir.h"
 
 namespace {
 
 class WatchPage : public DoorTest {
 protected:
-    std::string dir, previous;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     host::WatchServer server;
     int watcher = -1;
 
     void SetUp() override {
         DoorTest::SetUp();
-        char tmpl[] = "/tmp/mosscard-watchpage-XXXXXX";
-        dir = mkdtemp(tmpl);
-        previous = host::currentDirectory();
-        host::changeDirectory(dir);
         connectCaller();
         caller.ansiMode = 1;
         caller.sysopName = "THE SYSOP";
@@ -47,8 +44,6 @@ protected:
         if (watcher >= 0) close(watcher);
         server.close();
         unsetenv(host::kPageNotifyVariable);
-        host::changeDirectory(previous);
-        std::system(("rm -rf '" + dir + "'").c_str());
         DoorTest::TearDown();
     }
     // Everything the door has sent the watcher, applied to its copy of the page.

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "host/bios_keys.h"
-#include "host/door_files.h"
 #include "host/machine.h"
 #include "host/watch_protocol.h"
 #include "host/watch_server.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -28,24 +28,17 @@ constexpr const char* kName = "node3.watch";
 
 class WatchServerTest : public ::testing::Test {
 protected:
-    std::string dir, previous;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     host::WatchServer server;
     host::TextScreen screen;
     host::KeyQueue keys;
     std::vector<int> fds;
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/mosscard-watch-XXXXXX";
-        dir = mkdtemp(tmpl);
-        previous = host::currentDirectory();
-        host::changeDirectory(dir);
-        screen.write("\x1b[2J\x1b[1;33mScore For This Round -=> 0");
-    }
+    void SetUp() override { screen.write("\x1b[2J\x1b[1;33mScore For This Round -=> 0"); }
     void TearDown() override {
         for (int fd : fds) close(fd);
         server.close();
-        host::changeDirectory(previous);
-        std::system(("rm -rf '" + dir + "'").c_str());
     }
 
     int connectTo(const char* name = kName) {
@@ -261,6 +254,7 @@ TEST_F(WatchServerTest, AnotherUserIsRefusedByTheSocketsModeAndByItsCredentials)
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
     // The child, as nobody, reports: 2 = could not connect, 1 = got a byte, 0 = closed unheard.
+    // The socket is named from the current directory, so only that directory's mode matters.
     auto stranger = [&]() {
         const pid_t pid = fork();
         if (pid == 0) {
