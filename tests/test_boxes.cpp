@@ -191,13 +191,13 @@ TEST_F(Boxes, WaitkeyAfterAShellGivesEnter) {
     EXPECT_EQ(shell.runs, 1);
 }
 
-TEST_F(Boxes, IdleWaitkeySleepsBetweenPollsUntilTheInactivityLimit) {
+TEST_F(Boxes, IdleWaitkeySleepsOnceUntilTheInactivityLimit) {
     int16_t key = 0;
     EXPECT_THROW(WAITKEY(key), DoorExit);
-    // One block per empty poll, each to the next whole second (about 241 of them, not a spin),
-    // then the three seconds of the good-bye pauses.
-    EXPECT_GE(clock.waits, 240);
-    EXPECT_LE(clock.waits, 246);
+    // One sleep to the moment the count passes 240 seconds (at 240.5 s: it rounds), then the
+    // two good-bye pauses of 2 and 1 seconds.
+    EXPECT_EQ(clock.waits, 3);
+    EXPECT_EQ(clock.waitedMs, 240500 + 2000 + 1000);
     bool told = false;
     for (int r = 1; r <= 23; ++r) told = told || row(r).find("No Response In 4 Minutes!") != std::string::npos;
     EXPECT_TRUE(told);

@@ -193,17 +193,13 @@ TEST_F(Driver, OutputIsBufferedUntilTheDoorWaits) {
     EXPECT_EQ(line.sent.size(), received().size());
 }
 
-TEST_F(Driver, WaitingBlocksUntilTheNextSecondInsteadOfSpinning) {
-    clock.steady = 250;
-    EXPECT_FALSE(waitForInput(WaitFor::either));
-    EXPECT_EQ(clock.waits, 1);
-    EXPECT_EQ(clock.waitedMs, 250) << "until the seconds count moves on";
-    typeKey(bioskey::enter);
-    EXPECT_TRUE(waitForInput(WaitFor::either));
-    EXPECT_EQ(clock.waits, 1) << "a waiting key returns at once";
-    console.keys.words.clear();
+TEST_F(Driver, AWaitBlocksAsLongAsItIsToldAndNotAtAllForWaitingInput) {
     EXPECT_FALSE(waitForInput(WaitFor::either, 70));
-    EXPECT_EQ(clock.waitedMs, 320) << "or as long as it is told";
+    EXPECT_EQ(clock.waits, 1);
+    EXPECT_EQ(clock.waitedMs, 70);
+    typeKey(bioskey::enter);
+    EXPECT_TRUE(waitForInput(WaitFor::either, 70));
+    EXPECT_EQ(clock.waits, 1) << "a waiting key returns at once";
 }
 
 TEST_F(Driver, AWaitForOneSideBlocksWhileOnlyTheOtherSideHasInput) {

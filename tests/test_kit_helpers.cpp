@@ -107,7 +107,7 @@ TEST_F(Helpers, GetTimeCountsDaysAcrossMidnightLeapDaysAndTheWrap) {
         << "a difference across the wrap stays right";
 }
 
-TEST_F(Helpers, WaitSleepsWholeSecondsWithoutPolling) {
+TEST_F(Helpers, WaitSleepsWholeSecondsInOneSleep) {
     clock.steady = 400;  // the count moves on at the half second
     WAIT(0);
     EXPECT_EQ(clock.waits, 0);
@@ -115,7 +115,8 @@ TEST_F(Helpers, WaitSleepsWholeSecondsWithoutPolling) {
     EXPECT_EQ(clock.waits, 1) << "just before a second changes, one short sleep";
     EXPECT_EQ(clock.waitedMs, 100);
     WAIT(3);
-    EXPECT_EQ(clock.waits, 4);
+    EXPECT_EQ(clock.waits, 2) << "one sleep for the whole pause";
+    EXPECT_EQ(clock.waitedMs, 3100);
 }
 
 TEST_F(Helpers, AccessAndCaseInsensitiveNames) {

@@ -147,9 +147,8 @@ TEST_F(Idle, FourMinutesWithoutAKeyEndTheCallAndTheWaitDoesNotSpin) {
     EXPECT_THROW(ANYKEY(), DoorExit);
     EXPECT_NE(received().find("\r\n\r\nNo Response In 4 Minutes!\r\n\a"), std::string::npos);
     EXPECT_NE(received().find("Returning to BBS."), std::string::npos);
-    // One wake-up a second: about 241 waits for 241 seconds, not millions of polls.
-    EXPECT_LE(clock.waits, 250);
-    EXPECT_GE(clock.waits, 240);
+    // One sleep to the limit and the two good-bye pauses: no wake-up in between.
+    EXPECT_EQ(clock.waits, 3);
 }
 
 TEST_F(Idle, SayLineBellGoesToTheCallerOnly) {

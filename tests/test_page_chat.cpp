@@ -18,7 +18,7 @@ struct Timeline final : host::Clock {
     int64_t steadyMs() override { return fake.steadyMs(); }
     int pollLine(std::span<pollfd> set, int ms) override { return fake.pollLine(set, ms); }
     unsigned waitFds(std::span<const int> fds, int ms) override {
-        if (events.empty() || events.begin()->first > fake.steady + ms) return fake.waitFds(fds, ms);
+        if (events.empty() || (ms >= 0 && events.begin()->first > fake.steady + ms)) return fake.waitFds(fds, ms);
         const auto next = events.begin();
         fake.waitFds(fds, static_cast<int>(std::max<int64_t>(0, next->first - fake.steady)));
         const auto act = next->second;
@@ -300,9 +300,12 @@ TEST_F(PageChat, ACallerWhoHangsUpEndsTheDoorAtOnce) {
 }
 
 TEST_F(PageChat, AnIdleChatWakesOnlyForTheStatusClock) {
+    STATUS(0);
+    CLOCKTICK();  // the door has polled before: the clock counts from here
+    at(130000, [this] { EXPECT_EQ(row(24).substr(74, 5), "10:01") << "rewritten at 1 min 59.5 s"; });
     sysopTypesAt(600000, {bioskey::esc});
     const int waits = clock.waits;
     DOCHAT();
-    EXPECT_LE(clock.waits - waits, 610) << "about one wake-up a second";
+    EXPECT_EQ(clock.waits - waits, 12) << "once a minute for the clock, then the check at 130 s and the Esc";
     EXPECT_EQ(kit.timeAdjust, 10);
 }

@@ -16,6 +16,7 @@
 #include "host/line_tty.h"
 #include "line_pairs.h"
 #include "scratch_dir.h"
+#include "present/key_input.h"
 
 class SerialLines : public DoorTest {
 protected:
@@ -211,6 +212,36 @@ TEST_F(SerialLines, OutputReachesATelnetCallerDoubledAndInOneWrite) {
     EXPECT_EQ(sends, std::vector<std::string>{want}) << "the whole screen leaves in one write";
 }
 
+TEST_F(SerialLines, AWakeUpReadsTheLineOnceAndOnlyWhenSomethingCame) {
+    // The socket line, with the driver's reads of it counted.
+    struct CountedLine final : host::CallerLine {
+        host::CallerLine* line = nullptr;
+        int reads = 0;
+        bool carrier() override { return line->carrier(); }
+        size_t receive(uint8_t* buf, size_t max) override {
+            ++reads;
+            return line->receive(buf, max);
+        }
+        bool send(const uint8_t* data, size_t length) override { return line->send(data, length); }
+        int pollFd() const override { return line->pollFd(); }
+        void close() override { line->close(); }
+    } counted;
+    FdPair p;
+    unixPair(p);
+    openCaller(p.releaseDoor());
+    counted.line = port.line;
+    port.line = &counted;
+    config.bbsName = "BBS";
+    put(p.caller, "64");
+    int16_t key = 0;
+    EXPECT_EQ(WAITKEY(key), '6');
+    EXPECT_EQ(WAITKEY(key), '4');
+    EXPECT_EQ(counted.reads, 1) << "both keys came in one read, and nothing looked again";
+    EXPECT_THROW(WAITKEY(key), DoorExit) << "four minutes without a key";
+    EXPECT_EQ(counted.reads, 1) << "poll said the line had nothing: no read";
+    EXPECT_EQ(clock.waits, 3) << "one sleep to the limit and the good-bye pauses";
+}
+
 TEST_F(SerialLines, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheCall) {
     FdPair p;
     unixPair(p);
@@ -233,16 +264,19 @@ TEST_F(SerialLines, ACallerWhoStopsReadingIsALostCarrier) {
     EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos);
 }
 
-TEST_F(SerialLines, AByteWaitingBeforeTheHangUpIsNotTakenWithoutCarrier) {
+TEST_F(SerialLines, AByteSentBeforeTheHangUpIsTakenAndTheNextWaitEndsTheCall) {
     FdPair p;
     unixPair(p);
     openCaller(p.releaseDoor());
     put(p.caller, "Q");
     close(p.caller);
     p.caller = -1;
+    // One read takes the byte; the line's end is read when the next wait's poll reports it.
     EXPECT_EQ(COMEMPTY(), 0);
-    EXPECT_EQ(ANYPEEK(), 'Q') << "looking needs no carrier";
-    EXPECT_THROW(COMRECV(), DoorExit) << "taking does";
+    EXPECT_EQ(ANYPEEK(), 'Q');
+    EXPECT_EQ(COMRECV(), 'Q') << "the caller sent it while still there";
+    EXPECT_THROW(waitForInput(WaitFor::either), DoorExit);
+    EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos);
 }
 
 TEST_F(SerialLines, EverySendAndTakeTestsTheCarrierFirstEvenForAnEmptyString) {

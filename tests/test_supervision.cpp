@@ -1,9 +1,14 @@
 // Call supervision: the seconds count, the time limit and its warning, time credits, the status
 // lines and their clock.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <ctime>
+#include <vector>
 
 #include "door_fixture.h"
 #include "driver/keyboard_video.h"
+#include "host/watch_server.h"
 
 namespace {
 // The count is seconds since 1970 reckoned in local time, so for 1980-2099 it equals what
@@ -206,13 +211,78 @@ TEST_F(Supervision, SettingTheWallClockNeitherStretchesNorCutsAnyDuration) {
         EXPECT_FALSE(expired());
         EXPECT_EQ(kit.minutesLeft, 60);
         kit.lastActivity = steadySeconds();
-        clock.t.hour -= jumpHours;  // and back again, between two polls
-        EXPECT_NO_THROW(IDLECHECK());
-        elapse(241);
+        clock.t.hour -= jumpHours;  // and back again, before the wait for a key
+        // The wait sleeps until the count passes 240 seconds after the last key, then the two
+        // good-bye pauses of 2 and 1 seconds run.
+        const int64_t limitAt = (kit.lastActivity + 241) * 1000LL - 500, from = clock.steady;
+        const int64_t waited = clock.waitedMs;
         EXPECT_THROW(IDLECHECK(), DoorExit) << "four minutes without a key still end the call";
+        EXPECT_EQ(clock.waitedMs - waited, limitAt - from + 3000);
         EXPECT_NE(received().find("No Response In 4 Minutes!"), std::string::npos);
         clock.duringWait = nullptr;
     }
+}
+
+TEST_F(Supervision, AWaitingDoorWakesOnlyWhenSomethingIsDue) {
+    // A door left at "Press [Any Key]" until the call ends. Every wake-up is listed (steady ms):
+    // checks fall due as the rounded count passes a whole second, at the half second.
+    host::HeadlessConsole headless;
+    const struct Case {
+        const char* what;
+        bool remote, localScreen, watched;
+        int16_t allowed;
+        std::vector<int64_t> wakes;
+        const char* ending;
+        bool warned;
+    } cases[] = {
+        {"a caller with an hour: the inactivity limit, then the good-bye pauses", true, false, false, 60,
+         {240500, 242500, 243500}, "No Response In 4 Minutes!", false},
+        {"8 minutes: the warning at 151 s (5.5 rounds to 6, 5.48 to 5)", true, false, false, 8,
+         {150500, 240500, 242500, 243500}, "No Response In 4 Minutes!", true},
+        {"3 minutes: the warning is due at once, the end at 150 s", true, false, false, 3, {0, 149500, 150500},
+         "Your Time Has Expired!", true},
+        {"a local player with 8 minutes is never warned", false, false, false, 8, {240500, 242500, 243500},
+         "No Response In 4 Minutes!", false},
+        {"a local screen: the status-line clock each minute", false, true, false, 60,
+         {59500, 119500, 179500, 239500, 240500, 242500, 243500}, "No Response In 4 Minutes!", false},
+        {"headless with a watch attached: the clock each minute too", true, false, true, 60,
+         {59500, 119500, 179500, 239500, 240500, 242500, 243500}, "No Response In 4 Minutes!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDoorRecords();
+        CONSETLOCAL(&kit.localMode);
+        host::machine.screen.reset();
+        clock = host::FakeClock{};
+        line = host::ScriptedLine{};
+        if (c.remote) connectCaller(); else playLocal();
+        host::machine.console = c.localScreen ? static_cast<host::SysopConsole*>(&console) : &headless;
+        // A watcher that has attached, on a socket whose far end the test holds.
+        host::WatchServer watch;
+        int far[2] = {-1, -1};
+        if (c.watched && socketpair(AF_UNIX, SOCK_STREAM, 0, far) == 0) {
+            watch.watchers.push_back({far[0], true, false});
+            host::machine.watch = &watch;
+        }
+        config.bbsName = "BBS";
+        startCall(c.allowed);
+        STATUS(0);
+        CLOCKTICK();  // the door has polled before: the clock counts from here
+        std::vector<int64_t> starts;
+        clock.duringWait = [&] { starts.push_back(clock.steady); };
+        EXPECT_THROW(ANYKEY(), DoorExit);
+        std::vector<int64_t> wakes(starts.begin() + 1, starts.end());  // each wait begins where one ended
+        wakes.push_back(clock.steady);
+        EXPECT_EQ(wakes, c.wakes);
+        EXPECT_NE(screenText().find(c.ending), std::string::npos);
+        EXPECT_EQ(screenText().find("Less Than 5") != std::string::npos, c.warned);
+        if (c.localScreen || c.watched) {
+            EXPECT_EQ(row(24).substr(74, 5), "10:03") << "rewritten at 3 min 59.5 s";
+        }
+        host::machine.watch = nullptr;
+        if (far[1] >= 0) close(far[1]);
+    }
+    host::machine.console = &console;
 }
 
 class StatusLines : public Supervision {

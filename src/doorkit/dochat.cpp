@@ -74,7 +74,8 @@ void DOCHAT() {
                 if (isChatText(k)) CHATCHAR(k);
             if (endsChat(k)) break;
         }
-        waitForInput(WaitFor::either);
+        // Nothing but the status-line clock falls due in chat: no time limit, no inactivity.
+        waitForInput(WaitFor::either, msUntilDue(clockTickDue()));
     }
     kit.chatActive = 0;
     kit.lastActivity = steadySeconds();

@@ -1,7 +1,13 @@
+#include <algorithm>
+
 #include "doorkit/kit.h"
 #include "host/machine.h"
 
 namespace {
+// Seconds of the steady clock, rounded like the seconds count, so that both move on at the half
+// second.
+int32_t secondOf(int64_t steadyMs) { return static_cast<int32_t>((steadyMs + 500) / 1000); }
+
 // Days in the months before month m of a common year, minus one (index 1 to 13).
 constexpr int16_t kMonthTable[14] = {0, -1, 30, 58, 89, 119, 150, 180, 211, 242, 272, 303, 333, 364};
 }  // namespace
@@ -19,11 +25,30 @@ int32_t GETTIME() {
     return static_cast<int32_t>(count);
 }
 
-int32_t steadySeconds() {
-    // Rounded like the seconds count, so that both move on at the half second.
-    return static_cast<int32_t>((host::machine.clock->steadyMs() + 500) / 1000);
+int32_t steadySeconds() { return secondOf(host::machine.clock->steadyMs()); }
+
+int32_t secondsBetween(int32_t earlier, int32_t later) {
+    return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
-int32_t secondsSince(int32_t earlier) {
-    return static_cast<int32_t>(static_cast<uint32_t>(steadySeconds()) - static_cast<uint32_t>(earlier));
+int32_t secondsSince(int32_t earlier) { return secondsBetween(earlier, steadySeconds()); }
+
+int32_t secondsAfter(int32_t start, int32_t seconds) {
+    return static_cast<int32_t>(static_cast<uint32_t>(start) + static_cast<uint32_t>(seconds));
+}
+
+Due earliest(Due a, Due b) {
+    if (!a || !b) return a ? a : b;
+    return secondsBetween(*a, *b) < 0 ? b : a;
+}
+
+int msUntilDue(Due due) { return due ? msUntilSecond(*due) : -1; }
+
+int msUntilSecond(int32_t second) {
+    const int64_t now = host::machine.clock->steadyMs();
+    const int32_t ahead = secondsBetween(secondOf(now), second);
+    if (ahead <= 0) return 0;
+    // poll counts in an int of milliseconds: a deadline weeks away is slept towards in parts.
+    constexpr int32_t kMaxAhead = 1000000;
+    return static_cast<int>(std::min(ahead, kMaxAhead) * 1000LL - (now + 500) % 1000);
 }

@@ -12,6 +12,14 @@
 namespace {
 bool callIsRemote() { return kit.localMode == 0; }
 
+constexpr int32_t kNoResponseSeconds = 240;  // more than this without a key ends the call
+
+// Milliseconds until a check of IDLECHECK or of the key poll has something to do.
+int msToNextCheck() {
+    const Due inactive = secondsAfter(kit.lastActivity, kNoResponseSeconds + 1);
+    return msUntilDue(earliest(earliest(inactive, timeCheckDue()), clockTickDue()));
+}
+
 // The keys MORECHECK lets the sysop use during output, known by their scan codes alone.
 bool isSysopOutputKey(uint16_t word) {
     using namespace bioskey;
@@ -178,10 +186,10 @@ void DOSSHELL() {
 }
 
 void IDLECHECK() {
-    // Between two empty polls the door sleeps until input or the next second: nothing can
-    // change before then (the clock, the time and inactivity limits all count whole seconds).
-    waitForInput(WaitFor::either);
-    if (secondsSince(kit.lastActivity) > 240) {
+    // Between two empty polls the door sleeps until input or the next moment a check has
+    // something to do: nothing changes before then.
+    waitForInput(WaitFor::either, msToNextCheck());
+    if (secondsSince(kit.lastActivity) > kNoResponseSeconds) {
         ANSIOUT(colour::red);
         SAYLINE(kit.crlf + kit.crlf + "No Response In 4 Minutes!", 1, 1);
         ANSIOUT(colour::yellow);

@@ -1,6 +1,7 @@
 // The door kit's operations, by module.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,19 @@ int32_t GETTIME();
 // the status-line minute) is measured on it, never on GETTIME, which follows the wall clock.
 int32_t steadySeconds();
 int32_t secondsSince(int32_t earlier);  // steadySeconds() - earlier
+int32_t secondsBetween(int32_t earlier, int32_t later);  // later - earlier, right across a wrap
+int32_t secondsAfter(int32_t start, int32_t seconds);  // start + seconds, wrapping as the count does
+// The steady second at which a check next has something to do, if it ever has. The door sleeps
+// until the earliest of them, or input, instead of waking each second to find nothing changed.
+using Due = std::optional<int32_t>;
+Due earliest(Due a, Due b);
+int msUntilSecond(int32_t second);  // 0 once steadySeconds() has reached it
+int msUntilDue(Due due);             // the same, or -1 (no limit) when nothing is due
 void TIMECHECK();
+Due timeCheckDue();  // the five-minute warning, or the end of the time allowed
 void TIMCRED(int16_t flag);
 void CLOCKTICK();
+Due clockTickDue();  // the status-line minute, while it shows and someone can see it
 void STATUS(int16_t mode);
 [[noreturn]] void CARRIER();
 

@@ -5,10 +5,12 @@
 #include "doorkit/kit.h"
 #include "driver/keyboard_video.h"
 #include "host/machine.h"
+#include "host/watch_server.h"
 
 namespace {
 constexpr uint8_t kStatusAttr = 0x70;  // black on light grey
 constexpr uint16_t kRow24 = 0x1700, kRow25 = 0x1800, kClockCell = 0x1700 + 74;
+constexpr int32_t kClockSeconds = 60;  // the clock is rewritten a minute after the last time
 
 // A value shorter than its field is padded with spaces; a longer one is written whole.
 std::string leftIn(std::string_view s, size_t n) {
@@ -72,14 +74,21 @@ void CLOCKTICK() {
         kit.clockStarted = 1;
         return;
     }
-    if (kit.statusNormal == 0 || static_cast<int32_t>(static_cast<uint32_t>(now) -
-                                                      static_cast<uint32_t>(kit.lastClock)) < 60)
-        return;
+    if (kit.statusNormal == 0 || secondsBetween(kit.lastClock, now) < kClockSeconds) return;
     kit.lastClock = now;
     const uint16_t saved = CURGET();
     CURSET(kClockCell);
     VIDWRITE(clockText());
     CURSET(saved);
+}
+
+Due clockTickDue() {
+    // With nobody to see it (headless, no watch attached) the clock is brought up to date at the
+    // next wake-up instead.
+    const host::Machine& m = host::machine;
+    const bool seen = !m.console->headless() || (m.watch && m.watch->watched());
+    if (kit.clockStarted == 0 || kit.statusNormal == 0 || !seen) return std::nullopt;
+    return secondsAfter(kit.lastClock, kClockSeconds);
 }
 
 void STATUS(int16_t mode) {

@@ -13,14 +13,17 @@ int16_t roundMinutes(double minutes) {
     constexpr double lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
     return static_cast<int16_t>(r < lo ? lo : (r > hi ? hi : r));
 }
+
+int allowedMinutes() { return kit.timeAdjust + caller.minutesAllowed; }
+
+int16_t minutesLeftAfter(int32_t seconds) { return roundMinutes(allowedMinutes() - seconds / 60.0); }
 }  // namespace
 
 void TIMECHECK() {
     if (kit.chatActive != 0) return;
     // A local player is never warned; a remote one once per call.
     if (kit.localMode == 0 && kit.warnState == 0) kit.warnState = 1;
-    const double allowed = static_cast<double>(kit.timeAdjust) + caller.minutesAllowed;
-    kit.minutesLeft = roundMinutes(allowed - secondsSince(kit.doorStart) / 60.0);
+    kit.minutesLeft = minutesLeftAfter(secondsSince(kit.doorStart));
     if (kit.minutesLeft <= 0) {
         ANSIOUT(colour::red);
         CONWRITE(kit.crlf + kit.crlf + "Your Time Has Expired!" + kit.crlf);
@@ -31,6 +34,17 @@ void TIMECHECK() {
         kit.warnState = 2;
         CONWRITE(kit.crlf + "You Have Less Than 5 Minutes Left!" + kit.crlf + kit.crlf);
     }
+}
+
+Due timeCheckDue() {
+    if (kit.chatActive != 0) return std::nullopt;
+    const bool warns = kit.warnState == 1 || (kit.localMode == 0 && kit.warnState == 0);
+    const int limit = warns ? 5 : 0;
+    // The minutes left fall to the limit within a second of half a minute before it; halves
+    // round to even, so the exact second is one of two.
+    int32_t seconds = (allowedMinutes() - limit) * 60 - 31;
+    while (minutesLeftAfter(seconds) > limit) ++seconds;
+    return secondsAfter(kit.doorStart, seconds);
 }
 
 void TIMCRED(int16_t flag) {

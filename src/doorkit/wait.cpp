@@ -2,7 +2,7 @@
 #include "driver/idle.h"
 
 void WAIT(int16_t seconds) {
-    const int32_t start = steadySeconds();
-    // The count moves in whole seconds, so sleep to each second boundary instead of polling.
-    while (secondsSince(start) < seconds) sleepToNextSecond();
+    const int32_t end = steadySeconds() + seconds;
+    // One sleep to the end; a signal may cut it short, and then it sleeps on.
+    while (secondsSince(end) < 0) sleepMs(msUntilSecond(end));
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "driver/keyboard_video.h"
 #include "driver/serial.h"
 #include "host/machine.h"
 #include "host/watch_server.h"
@@ -10,7 +11,6 @@ using host::machine;
 
 namespace {
 void endIfRequested() {
-    host::drainSignalFd();
     if (host::endRequested()) {
         host::clearEndRequest();
         // The caller has gone (or the system wants the line back): end as a lost carrier.
@@ -18,9 +18,9 @@ void endIfRequested() {
     }
 }
 
-bool inputWaits(WaitFor what) {
+bool inputWaits(WaitFor what, bool afterPoll) {
     if (what != WaitFor::callerBytes) {
-        machine.console->pump();
+        pumpKeys();
         if (!machine.console->keys.empty()) return true;
     }
     if (what != WaitFor::sysopKeys && port.open) {
@@ -28,7 +28,7 @@ bool inputWaits(WaitFor what) {
         if (port.head != port.tail) return true;
         // A caller who hung up leaves a line that is always "readable": end the call now rather
         // than wake up for it again and again until a send or a take would notice.
-        if (!COMLINEUP()) COMSIGNALLOST();
+        if (afterPoll && !COMLINEUP()) COMSIGNALLOST();
     }
     return false;
 }
@@ -40,7 +40,36 @@ int watchFd() { return machine.watch && !machine.console->keys.full() ? machine.
 void serveWatch(unsigned ready, unsigned watchBit) {
     if ((ready & watchBit) && machine.watch) machine.watch->serve(machine.screen, machine.console->keys);
 }
+
+// Blocks in poll on the sources `what` names, the signal pipe and the watch (served whatever
+// the wait is for: its keys join the sysop's and wait there), and notes what poll said of each.
+// False, without blocking, when a key is queued already.
+bool sleepInPoll(WaitFor what, int maxMs) {
+    const bool keys = what != WaitFor::callerBytes, bytes = what != WaitFor::sysopKeys && port.open;
+    const std::array<int, 4> fds = {keys ? machine.console->pollFd() : -1, bytes ? port.line->pollFd() : -1,
+                                    host::signalFd(), watchFd()};
+    // A key can reach the queue without the terminal's descriptor (a script, a watcher): the
+    // door does not block with one waiting.
+    if (keys && !machine.console->keys.empty()) return false;
+    const unsigned ready = machine.clock->waitFds(fds, maxMs);
+    if (ready & 4u) host::drainSignalFd();
+    serveWatch(ready, 8u);
+    // The line is read only when poll says it has something; the terminal also after a signal
+    // (a resize among them) or when the time is up: only another source's input says it is empty.
+    if (keys) {
+        machine.console->pollable = fds[0] >= 0;
+        noteEmpty(machine.console->quietUntil, !(ready & 1u) && (ready & (2u | 8u)), fds[0] >= 0);
+    }
+    if (bytes) noteEmpty(port.quietUntil, !(ready & 2u), fds[1] >= 0);
+    return true;
+}
 }  // namespace
+
+bool stillQuiet(int64_t quietUntil) { return quietUntil != 0 && machine.clock->steadyMs() < quietUntil; }
+
+void noteEmpty(int64_t& quietUntil, bool empty, bool pollable) {
+    quietUntil = empty && pollable ? machine.clock->steadyMs() + kQuietMs : 0;
+}
 
 void flushOutput() {
     COMFLUSH();
@@ -50,24 +79,19 @@ void flushOutput() {
 
 bool waitForInput(WaitFor what, int maxMs) {
     endIfRequested();
-    if (inputWaits(what)) return true;
+    if (inputWaits(what, false)) return true;
     flushOutput();
-    const bool keys = what != WaitFor::callerBytes, bytes = what != WaitFor::sysopKeys && port.open;
-    // The watch is served whatever the wait is for; its keys join the sysop's and wait there.
-    const std::array<int, 4> fds = {keys ? machine.console->pollFd() : -1, bytes ? port.line->pollFd() : -1,
-                                    host::signalFd(), watchFd()};
-    serveWatch(machine.clock->waitFds(fds, maxMs >= 0 ? maxMs : host::msToNextTick(machine.clock->steadyMs())),
-               1u << 3);
+    if (!sleepInPoll(what, maxMs)) return true;
     endIfRequested();
-    return inputWaits(what);
+    return inputWaits(what, true);
 }
 
-void sleepToNextSecond() {
+void sleepMs(int ms) {
     flushOutput();
     // Nothing else is served, but a watcher is answered and its keys wait for the next poll.
     const std::array<int, 1> fds = {watchFd()};
     host::Clock& clock = *machine.clock;
-    const int64_t end = clock.steadyMs() + host::msToNextTick(clock.steadyMs());
-    for (int64_t left = end - clock.steadyMs(); left > 0; left = end - clock.steadyMs())
+    const int64_t end = clock.steadyMs() + ms;
+    for (int64_t left = ms; left > 0; left = end - clock.steadyMs())
         serveWatch(clock.waitFds(fds, static_cast<int>(left)), 1u);
 }

@@ -1,6 +1,7 @@
-// Where the door gives its time back: blocking until input arrives or the clock's next whole
-// second, and the flushes that must come before any block.
+// Where the door gives its time back: blocking until input arrives or the next deadline, and
+// the flushes that must come before any block.
 #pragma once
+#include <cstdint>
 
 // Sends buffered output to the caller and shows the local page.
 void flushOutput();
@@ -9,10 +10,21 @@ void flushOutput();
 // input, so a byte or a key that the waiting loop does not take cannot make it spin.
 enum class WaitFor { sysopKeys, callerBytes, either };
 
-// Blocks until what `what` names waits, or `maxMs` pass (the clock's next whole second when
-// maxMs is negative). Returns at once, true, when it already waits; true afterwards when it
-// arrived. A request to end the call (SIGTERM, SIGHUP), or a caller who hung up while the door
-// waits for the caller, is acted on here.
+// Blocks until what `what` names waits, or `maxMs` pass (no limit when negative). Returns at
+// once, true, when it already waits; true afterwards when it arrived. A request to end the call
+// (SIGTERM, SIGHUP), or a caller who hung up while the door waits for the caller, is acted on
+// here.
 bool waitForInput(WaitFor what, int maxMs = -1);
-// Sleeps until the next whole second; nothing is served meanwhile.
-void sleepToNextSecond();
+// Sleeps `ms` milliseconds; nothing is served meanwhile.
+void sleepMs(int ms);
+
+// A source of input that can be polled (the caller's line, the sysop's terminal) and was just
+// read dry is not read again until a wait's poll says it has something, or kQuietMs have
+// passed: a wake-up reads once, and only the source that woke it, while a loop that sends
+// without waiting still sees a key within kQuietMs. `quietUntil` is the source's own mark
+// (steady milliseconds; 0 means "read it").
+inline constexpr int64_t kQuietMs = 10;
+bool stillQuiet(int64_t quietUntil);
+// The source was found empty (a read took all there was, fewer bytes than it had room for; or
+// poll says nothing is there), or not.
+void noteEmpty(int64_t& quietUntil, bool empty, bool pollable);

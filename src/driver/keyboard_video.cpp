@@ -47,8 +47,15 @@ void LOCALBELL() { machine.screen.write("\a"); }
 
 void VIDFILL(int top, int bottom, uint8_t attr) { machine.screen.clearRows(top, bottom, attr); }
 
+void pumpKeys() {
+    host::SysopConsole& c = *machine.console;
+    if (stillQuiet(c.quietUntil)) return;
+    c.pump();  // reads until the terminal has nothing more
+    noteEmpty(c.quietUntil, true, c.pollable);
+}
+
 uint16_t KEYPEEK() {
-    machine.console->pump();
+    pumpKeys();
     return machine.console->keys.empty() ? 0 : machine.console->keys.words.front();
 }
 

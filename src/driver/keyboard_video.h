@@ -14,3 +14,5 @@ void VIDFILL(int top, int bottom, uint8_t attr);  // blank rows in one attribute
 void LOCALBELL();     // the PC speaker's beep: the sysop's terminal bell
 int16_t KEYREAD();   // character code, or 256 + scan code; waits for a key
 uint16_t KEYPEEK();  // scan code x 256 + character code of the waiting key, 0 when none
+// Moves what the sysop has typed into the key queue; a terminal just read dry is left alone.
+void pumpKeys();

@@ -4,6 +4,8 @@
 
 #include "driver/caller_utf8.h"
 #include "driver/console.h"
+#include "driver/idle.h"
+#include "driver/keyboard_video.h"
 #include "host/machine.h"
 
 PortState port;
@@ -50,14 +52,16 @@ void COMATTACH(host::CallerLine* line, int16_t interfaceType) {
     port.interfaceType = interfaceType;
     port.head = port.tail = 0;
     port.out.clear();
+    port.quietUntil = 0;
     port.open = line ? 1 : 0;
 }
 
 void COMFLUSH() {
     if (!port.open || port.out.empty()) return;
-    const std::string pending = std::move(port.out);
+    // The buffer keeps its room for the next answer: no allocation per key.
+    const bool sent = toLine(port.out);
     port.out.clear();
-    if (!toLine(pending)) carrierLost();
+    if (!sent) carrierLost();
 }
 
 void COMCLOSE() {
@@ -84,13 +88,14 @@ void COMSENDSTR(std::string_view text) {
 }
 
 void COMFILLRING() {
-    if (!port.open) return;
+    if (!port.open || stillQuiet(port.quietUntil)) return;
     // Free room, keeping one slot empty so that head == tail means empty.
     const size_t used = COMRINGCOUNT();
     size_t room = PortState::kRingSize - 1 - used;
     uint8_t buf[PortState::kRingSize];
     if (room == 0) return;
     size_t n = port.line->receive(buf, room);
+    noteEmpty(port.quietUntil, n < room, port.line->pollFd() >= 0);
     if (port.utf8) n = fromCallerUtf8(buf, n, port.utf8Code, port.utf8Pending);
     for (size_t i = 0; i < n; ++i) {
         port.ring[port.head] = buf[i];
@@ -122,7 +127,7 @@ int16_t COMEMPTY() {
 int16_t ANYPEEK() {
     // A waiting local key answers, whatever it is: one without a character code (a function
     // key, or Ctrl-Break's all-zero word, which KEYPEEK cannot tell from no key) gives 0.
-    host::machine.console->pump();
+    pumpKeys();
     if (!host::machine.console->keys.empty())
         return static_cast<int16_t>(host::machine.console->keys.words.front() & 0xFF);
     if (!port.open) return 0;

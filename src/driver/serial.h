@@ -25,6 +25,7 @@ struct PortState {
     uint8_t ring[kRingSize] = {};
     size_t head = 0, tail = 0;
     std::string out;  // bytes sent but not yet handed to the line
+    int64_t quietUntil = 0;  // the line was just read dry (see noteEmpty)
     host::CallerLine* line = nullptr;
     std::unique_ptr<host::CallerLine> ownedLine;  // the line COMOPEN opened, if it did
 
@@ -76,7 +77,8 @@ int16_t ANYPEEK();
 
 // Hands buffered output to the line (before the door blocks, sleeps or ends).
 void COMFLUSH();
-// Moves what the line has received into the ring, as far as it has room. Never blocks.
+// Moves what the line has received into the ring, as far as it has room. Never blocks; a line
+// just read dry is left alone until a wait's poll says it has more.
 void COMFILLRING();
 size_t COMRINGCOUNT();
 // The carrier as the line knows it now, without ending anything (for the door's wait).

@@ -23,15 +23,19 @@ int64_t SystemClock::steadyMs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-unsigned SystemClock::waitFds(std::span<const int> fds, int ms) {
-    pollfd set[16];
-    unsigned bit[16];
+namespace {
+// poll() on the descriptors of fds that are not negative; the ready ones as bits of fds.
+unsigned pollFds(std::span<const int> fds, int ms) {
+    constexpr size_t kMax = 8;  // the door waits on a handful; on the stack, no allocation
+    pollfd set[kMax];
+    unsigned bit[kMax];
     size_t n = 0;
-    for (size_t i = 0; i < fds.size() && n < 16; ++i)
+    for (size_t i = 0; i < fds.size() && n < kMax; ++i)
         if (fds[i] >= 0) {
             set[n] = pollfd{fds[i], POLLIN, 0};
             bit[n++] = 1u << i;
         }
+    if (n == 0 && ms == 0) return 0;  // nothing to look at, no time to wait
     // A signal (EINTR) also ends the wait: the caller looks at what it meant.
     unsigned ready = 0;
     if (poll(set, n, ms) > 0)
@@ -39,17 +43,15 @@ unsigned SystemClock::waitFds(std::span<const int> fds, int ms) {
             if (set[i].revents != 0) ready |= bit[i];
     return ready;
 }
+}  // namespace
+
+unsigned SystemClock::waitFds(std::span<const int> fds, int ms) { return pollFds(fds, ms < 0 ? -1 : ms); }
 
 int SystemClock::pollLine(std::span<pollfd> set, int ms) { return poll(set.data(), set.size(), ms); }
 
 Clock& systemClock() {
     static SystemClock clock;
     return clock;
-}
-
-int msToNextTick(int64_t steadyMs) {
-    const int inSecond = static_cast<int>(steadyMs % 1000);
-    return inSecond < 500 ? 500 - inSecond : 1500 - inSecond;
 }
 
 namespace {
@@ -81,12 +83,15 @@ void FakeClock::advanceMs(int64_t ms) {
     }
 }
 
-unsigned FakeClock::waitFds(std::span<const int>, int ms) {
+unsigned FakeClock::waitFds(std::span<const int> fds, int ms) {
     ++waits;
-    waitedMs += ms;
     if (duringWait) duringWait();
-    advanceMs(ms);
-    return 0;
+    const unsigned ready = pollFds(fds, 0);
+    if (ready == 0 && ms > 0) {
+        waitedMs += ms;
+        advanceMs(ms);
+    }
+    return ready;
 }
 
 int FakeClock::pollLine(std::span<pollfd> set, int ms) {

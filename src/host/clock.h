@@ -22,9 +22,9 @@ struct Clock {
     // measured on it, so a clock set back or forward (daylight saving, an NTP step) neither
     // stretches a wait nor cuts a call short.
     virtual int64_t steadyMs() = 0;
-    // Blocks until one of fds is readable (POLLIN/POLLHUP) or ms pass. Returns the ready ones as
-    // bits (bit i for fds[i]; negative entries are skipped), 0 when the time ran out. A fake clock
-    // just moves its time on.
+    // Blocks until one of fds is readable (POLLIN/POLLHUP) or ms pass (for good when ms is
+    // negative). Returns the ready ones as bits (bit i for fds[i]; negative entries are skipped),
+    // 0 when the time ran out.
     virtual unsigned waitFds(std::span<const int> fds, int ms) = 0;
     // poll() on a line the door is talking to (a send waiting for room). The result is poll's.
     // A fake clock polls for real too, since a real peer is at the other end, and moves its
@@ -43,7 +43,9 @@ struct SystemClock final : Clock {
 Clock& systemClock();
 
 // Time stands still until a test, or a wait, moves it. Setting `t` is the wall clock being set;
-// only advanceMs and the waits move the steady clock.
+// only advanceMs and the waits move the steady clock. A wait looks at real descriptors without
+// blocking (tests use real lines too) and moves the time on by ms when none is ready; a wait
+// without a limit moves it on by nothing.
 struct FakeClock final : Clock {
     LocalTime t{2026, 12, 12, 10, 0, 0, 0};
     int64_t steady = 0;
@@ -52,13 +54,9 @@ struct FakeClock final : Clock {
     std::function<void()> duringWait;  // runs in each wait: a test's way to set the clock meanwhile
     LocalTime now() override { return t; }
     int64_t steadyMs() override { return steady; }
-    unsigned waitFds(std::span<const int>, int ms) override;
+    unsigned waitFds(std::span<const int> fds, int ms) override;
     int pollLine(std::span<pollfd> set, int ms) override;
     void advanceMs(int64_t ms);
 };
-
-// Milliseconds until a seconds count taken from the steady clock, rounded to the nearest second,
-// next changes (1..1000): it moves on at each half second.
-int msToNextTick(int64_t steadyMs);
 
 }  // namespace host

@@ -87,6 +87,29 @@ void disarmEmergency() {
     setEmergencyRestore(nullptr);
 }
 
+// ncurses learns of a resize in its own SIGWINCH handler and reports it at the next key read. The
+// door reads the terminal when its wait wakes, so a resize has to wake the wait as well.
+struct sigaction gCursesResize{};
+bool gResizeChained = false;
+
+void onResize(int sig, siginfo_t* info, void* context) {
+    if (gCursesResize.sa_flags & SA_SIGINFO) {
+        gCursesResize.sa_sigaction(sig, info, context);
+    } else if (gCursesResize.sa_handler != SIG_DFL && gCursesResize.sa_handler != SIG_IGN) {
+        gCursesResize.sa_handler(sig);
+    }
+    wakeWaits();
+}
+
+void chainResize() {
+    if (gResizeChained) return;
+    struct sigaction sa{};
+    sa.sa_sigaction = onResize;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    gResizeChained = sigaction(SIGWINCH, &sa, &gCursesResize) == 0;
+}
+
 bool localeIsUtf8() {
     const char* set = nl_langinfo(CODESET);
     return set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
@@ -143,6 +166,9 @@ struct CursesConsole final : SysopConsole {
         started = true;
         if (!open) return false;
         useUtf8Locale();
+        // The terminal is raw, so Ctrl-Z is a key and never stops the door; with SIGTSTP ignored,
+        // curses does not take it over and switch it off and on around every refresh.
+        signal(SIGTSTP, SIG_IGN);
         // newterm, unlike initscr, returns instead of ending the program when the terminal is unknown.
         term = newterm(nullptr, stdout, stdin);
         if (term == nullptr) {
@@ -167,8 +193,11 @@ struct CursesConsole final : SysopConsole {
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);
+        // A frame is drawn without a look at the keyboard (and the flush before it) between rows.
+        typeahead(-1);
         meta(stdscr, TRUE);
         set_escdelay(25);  // a lone Esc is a key at once, not the start of a sequence
+        chainResize();
         colour = has_colors();
         if (colour) {
             start_color();

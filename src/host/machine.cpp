@@ -18,13 +18,8 @@ EmergencyRestore gRestore = nullptr;
 EmergencyRestore gCleanup = nullptr;
 
 void onEnd(int) {
-    const int saved = errno;
     gEndRequested = 1;
-    if (gPipe[1] >= 0) {
-        const char b = 1;
-        (void)!write(gPipe[1], &b, 1);
-    }
-    errno = saved;
+    wakeWaits();
 }
 
 void onFatal(int sig) {
@@ -34,6 +29,15 @@ void onFatal(int sig) {
     raise(sig);
 }
 }  // namespace
+
+void wakeWaits() {
+    const int saved = errno;
+    if (gPipe[1] >= 0) {
+        const char b = 1;
+        (void)!write(gPipe[1], &b, 1);
+    }
+    errno = saved;
+}
 
 void installSignalHandlers() {
     if (gPipe[0] < 0 && pipe2(gPipe, O_NONBLOCK | O_CLOEXEC) != 0) gPipe[0] = gPipe[1] = -1;
@@ -79,6 +83,7 @@ void SystemShell::run() {
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGTSTP, SIG_DFL);  // the sysop's shell has job control
         execl(sh, sh, "-i", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -45,6 +45,9 @@ bool endRequested();
 void clearEndRequest();
 int signalFd();  // readable when a signal has arrived; -1 before installSignalHandlers
 void drainSignalFd();
+// Makes the signal descriptor readable, so that a wait in progress (or the next one) ends: for
+// signals that others handle but the door must look at soon (a resize). Async-signal-safe.
+void wakeWaits();
 // Called from a fatal-signal handler: must be async-signal-safe. The restore gives the terminal
 // back; the cleanup removes what the run made in the door's directory (the watch socket).
 using EmergencyRestore = void (*)();

@@ -22,8 +22,12 @@ struct KeyQueue {
 struct SysopConsole {
     virtual ~SysopConsole() = default;
     KeyQueue keys;
+    // The driver's notes: the terminal was read dry (until then, steady ms), and it had a
+    // descriptor to poll at the last wait. pollFd() itself is asked only when the door blocks.
+    int64_t quietUntil = 0;
+    bool pollable = false;
 
-    // Moves whatever the terminal has typed into `keys`, without blocking.
+    // Moves whatever the terminal has typed into `keys`, without blocking, until it has no more.
     virtual void pump() {}
     // Descriptor to block on while waiting for a key; -1 when there is none.
     virtual int pollFd() const { return -1; }
@@ -37,6 +41,7 @@ struct SysopConsole {
     virtual void resume() {}
     // Puts the terminal back as it was found. Safe to call twice.
     virtual void shutdown() {}
+    // Nobody sees the page here (no terminal, or it hung up).
     virtual bool headless() const { return true; }
 };
 
