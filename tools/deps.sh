@@ -4,7 +4,7 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in g++ cmake make pkg-config libncurses-dev libgtest-dev libtelnet-dev python3-pyte tmux locales clang libclang-rt-dev groff-base man-db systemd; do
+for pkg in g++ cmake make pkg-config libncurses-dev libgtest-dev libtelnet-dev zlib1g-dev python3-pyte tmux locales clang libclang-rt-dev groff-base man-db systemd strace; do
   have "$pkg" || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0
