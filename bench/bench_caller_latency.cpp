@@ -1,6 +1,8 @@
 // From a socket caller's key to the last byte of the door's answer (a cursor move on the board),
-// median of 400, beside a bare echo process on the same kind of socket measured in the same
-// run. Goal: the door within 0.05 ms of the bare echo.
+// beside a bare echo process on the same kind of socket, their rounds alternated so that both
+// see the machine in the same state. Two ways of typing: hot, keys back to back on one pinned
+// CPU (median of 400); and as a person types, 50 ms before each key so that both wake from
+// idle, on every CPU (median of 41), the figure. Goal: the door within 0.01 ms of the bare echo.
 #include <sched.h>
 
 #include "socket_door.h"
@@ -50,12 +52,47 @@ struct BareEcho {
         waitpid(pid, nullptr, 0);
     }
 };
+// Door and echo rounds, alternated: each side's key-to-answer times, and its CPU per key (the
+// kernel's count, its own system calls included).
+struct Rounds {
+    std::vector<double> door, echo;
+    double doorCpuUs = 0, echoCpuUs = 0;
+};
+
+bool play(linebench::SocketDoor& door, BareEcho& bare, const size_t len[2], int count, int pauseMs, Rounds& r) {
+    const auto d0 = linebench::schedStat(door.pid), e0 = linebench::schedStat(bare.pid);
+    for (int i = 0; i < count; ++i) {
+        const int k = i % 2;
+        if (pauseMs > 0) usleep(pauseMs * 1000);
+        const auto start = linebench::Clock::now();
+        door.type(k == 0 ? "6" : "4");
+        if (!readBytes(door.sock, len[k])) return false;
+        r.door.push_back(linebench::ms(linebench::Clock::now() - start));
+        if (pauseMs > 0) usleep(pauseMs * 1000);
+        double e = 0;
+        if (!bare.round(e)) return false;
+        r.echo.push_back(e);
+    }
+    r.doorCpuUs = (linebench::schedStat(door.pid).cpuNs - d0.cpuNs) / 1e3 / count;
+    r.echoCpuUs = (linebench::schedStat(bare.pid).cpuNs - e0.cpuNs) / 1e3 / count;
+    return true;
+}
+
+void report(const char* how, const Rounds& r) {
+    const double d = linebench::median(r.door), e = linebench::median(r.echo);
+    std::printf("%s, median of %zu: bare echo %.4f ms, door %.4f ms; CPU per key: echo %.1f us, door %.1f us\n", how,
+                r.door.size(), e, d, r.echoCpuUs, r.doorCpuUs);
+    std::printf("door's answer above the bare echo, %s: %.4f ms\n", how, d - e);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr int kRounds = 400;
-    // One CPU for the caller, the door and the echo (the children inherit it): both answers then
-    // cost the same context switches, instead of one of them paying for waking an idle core.
+    constexpr int kHotRounds = 400, kTypedRounds = 41, kPauseMs = 50;
+    cpu_set_t all;
+    sched_getaffinity(0, sizeof all, &all);
+    // Hot rounds on one CPU for the caller, the door and the echo (the children inherit it): both
+    // answers then cost the same context switches, instead of one of them paying for waking an
+    // idle core.
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(0, &one);
@@ -78,33 +115,23 @@ int main(int argc, char** argv) {
             }
             len[k] = n;
         }
-    // Door and echo rounds alternate, so both see the machine in the same state.
     BareEcho bare;
     if (!bare.start()) {
         door.finish();
         return 1;
     }
-    std::vector<double> t, echo;
-    for (int i = 0; i < kRounds; ++i) {
-        const int k = i % 2;
-        const auto start = linebench::Clock::now();
-        door.type(k == 0 ? "6" : "4");
-        if (!readBytes(door.sock, len[k])) break;
-        t.push_back(linebench::ms(linebench::Clock::now() - start));
-        double e = 0;
-        if (!bare.round(e)) break;
-        echo.push_back(e);
-    }
+    Rounds hot, typed;
+    bool ok = play(door, bare, len, kHotRounds, 0, hot);
+    for (pid_t p : {pid_t(0), door.pid, bare.pid}) sched_setaffinity(p, sizeof all, &all);
+    ok = ok && play(door, bare, len, kTypedRounds, kPauseMs, typed);
     bare.finish();
     door.finish();
-    if (t.size() != kRounds || echo.size() != kRounds) {
+    if (!ok) {
         std::fprintf(stderr, "a round was lost\n");
         return 1;
     }
-    const double d = linebench::median(t), e = linebench::median(echo);
-    std::printf("bare echo on a TCP socket, key to answer (median of %d): %.4f ms\n", kRounds, e);
-    std::printf("door, key to the end of a cursor-move answer of %zu/%zu bytes (median of %d): %.4f ms\n", len[0],
-                len[1], kRounds, d);
-    std::printf("door's answer above the bare echo: %.4f ms\n", d - e);
+    std::printf("answer to a cursor move: %zu/%zu bytes\n", len[0], len[1]);
+    report("hot, pinned", hot);
+    report("typed 50 ms apart", typed);
     return 0;
 }

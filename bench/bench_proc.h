@@ -27,6 +27,20 @@ inline std::string arg(int argc, char** argv, int i, const char* dflt) {
     return out;
 }
 
+// The start-up's questions answered the way a bench wants them, until the board shows: the key
+// to type after what the door wrote since the last answer (`answered` is where that ended).
+inline const char* kBoardShown = "Score For This Round";
+inline std::string startUpAnswer(const std::string& output, size_t& answered) {
+    const size_t from = output.size() > answered ? answered : (output.size() > 600 ? output.size() - 600 : 0);
+    answered = output.size();
+    const std::string tail = output.substr(from);
+    auto has = [&](const char* s) { return tail.find(s) != std::string::npos; };
+    if (has("Enter Your Name")) return "BENCH SYSOP\r";
+    if (has("Alias") || has("Music")) return "N";
+    if (has("(Y/N)") || has("ANSI")) return "Y";
+    return "\r";
+}
+
 inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 inline double median(std::vector<double> v) {

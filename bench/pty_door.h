@@ -73,6 +73,19 @@ struct PtyDoor {
         return false;
     }
 
+    // Logs in as the sysop and answers the start-up until the board shows, status lines below.
+    bool toBoard(int seconds = 30) {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        size_t answered = 0;
+        while (Clock::now() < end) {
+            if (!pump(300)) return false;
+            if (output.find(kBoardShown) != std::string::npos) return true;
+            type(startUpAnswer(output, answered));
+        }
+        std::fprintf(stderr, "the door never drew the board on its local screen\n");
+        return false;
+    }
+
     bool waitFor(const std::string& text, int ms) {
         const auto until = Clock::now() + std::chrono::milliseconds(ms);
         while (output.find(text) == std::string::npos) {

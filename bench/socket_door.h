@@ -62,8 +62,9 @@ struct SocketDoor {
     std::string dir;
     std::string output;
 
-    // Spawns `binary` in a scratch copy of `data` with the caller on a socket.
-    bool start(const std::string& binary, const std::string& data) {
+    // Spawns `binary` in a scratch copy of `data` with the caller on a socket, under `wrapper`
+    // (a program and its arguments, such as a tracer) when one is given.
+    bool start(const std::string& binary, const std::string& data, const std::vector<std::string>& wrapper = {}) {
         char tmpl[] = "/tmp/mosscard-linebench-XXXXXX";
         dir = mkdtemp(tmpl);
         std::system(("cp -r '" + data + "'/. '" + dir + "'").c_str());
@@ -83,7 +84,12 @@ struct SocketDoor {
             dup2(null, 0);
             dup2(null, 1);
             if (chdir(dir.c_str()) != 0) _exit(127);
-            execl(binary.c_str(), binary.c_str(), "MCARD02.CNF", "--socket", h.c_str(), static_cast<char*>(nullptr));
+            std::vector<std::string> words = wrapper;
+            for (const std::string& w : {binary, std::string("MCARD02.CNF"), std::string("--socket"), h}) words.push_back(w);
+            std::vector<char*> argv;
+            for (std::string& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(fds[0]);
@@ -110,13 +116,11 @@ struct SocketDoor {
     // Answers the start-up's questions until the board is drawn.
     bool toBoard(int seconds = 30) {
         const auto end = Clock::now() + std::chrono::seconds(seconds);
+        size_t answered = 0;
         while (Clock::now() < end) {
             quiet(200);
-            if (output.find("Score For This Round") != std::string::npos) return true;
-            const std::string tail = output.substr(output.size() > 600 ? output.size() - 600 : 0);
-            if (tail.find("Alias") != std::string::npos || tail.find("Music") != std::string::npos) type("N");
-            else if (tail.find("(Y/N)") != std::string::npos || tail.find("ANSI") != std::string::npos) type("Y");
-            else type("\r");
+            if (output.find(bench::kBoardShown) != std::string::npos) return true;
+            type(bench::startUpAnswer(output, answered));
         }
         return false;
     }
@@ -136,8 +140,8 @@ struct SocketDoor {
 
 // Starts the door on the arguments' binary and data (or the defaults) and answers the start-up
 // until the board shows; false, with a message, when it never does.
-inline bool startAtBoard(SocketDoor& door, int argc, char** argv) {
-    if (door.start(arg(argc, argv, 1, "build/mosscard"), arg(argc, argv, 2, "data")) && door.toBoard())
+inline bool startAtBoard(SocketDoor& door, int argc, char** argv, const std::vector<std::string>& wrapper = {}) {
+    if (door.start(arg(argc, argv, 1, "build/mosscard"), arg(argc, argv, 2, "data"), wrapper) && door.toBoard())
         return true;
     std::fprintf(stderr, "the door never drew the board for a socket caller\n");
     door.finish();
