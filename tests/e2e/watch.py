@@ -1,6 +1,7 @@
 """The sysop's watch on a headless node: a caller (pyte) on a socket handed over as a BBS node does,
 and `mosscard --watch` in a real terminal (tmux, 80x26: the page and the watch's own line)."""
 import os
+import re
 import resource
 import signal
 import subprocess
@@ -17,14 +18,16 @@ resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # the door killed by SIGSEGV l
 class WatchPane:
     """`mosscard --watch ARGS` in a tmux server of its own, in the door's directory; the pane stays
     on show with the watch's exit status when it ends. tmux's own terminal entry names its
-    modified function keys, Ctrl-F10 among them."""
+    modified function keys, Ctrl-F10 among them. A shell between tmux and the watch reports the
+    status: the checking build's leak check stops the process at exit, and tmux, seeing its own
+    child stop and go on, at times never reaps it (the pane then shows dead with no status)."""
     count = 0
 
     def __init__(self, ddir, args="1"):
         WatchPane.count += 1
         self.sock = "mosscard-watch-%d-%d" % (os.getpid(), WatchPane.count)
         on_cleanup(self.close)
-        cmd = "TERM=tmux-256color LANG=C.UTF-8 %s --watch %s" % (BINARY, args)
+        cmd = "TERM=tmux-256color LANG=C.UTF-8 %s --watch %s; echo WATCH-EXIT=$?" % (BINARY, args)
         self.tmux("new-session", "-d", "-x", "80", "-y", "26", "-c", ddir, cmd,
                   ";", "set-option", "-w", "remain-on-exit", "on")
 
@@ -50,9 +53,9 @@ class WatchPane:
     def exit_status(self, seconds=20):
         end = time.monotonic() + seconds
         while True:
-            dead, status = self.tmux("display-message", "-p", "#{pane_dead},#{pane_dead_status}").strip().split(",")
-            if dead == "1" and status:
-                return int(status)
+            found = re.search(r"^WATCH-EXIT=(\d+)$", self.text(), re.M)
+            if found:
+                return int(found.group(1))
             check(time.monotonic() < end, "the watch did not end; it shows:\n" + self.text())
             time.sleep(0.05)
 
