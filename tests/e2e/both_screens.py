@@ -42,14 +42,18 @@ def node(door, ddir):
 class Pane:
     """The sysop's terminal: a tmux server of its own, 80x25, whose one pane runs the node and then
     the door, and stays on show with the door's exit status when it ends. `term` names the terminal
-    to the door (tmux's own entry knows its modified function keys, such as Ctrl-F10)."""
+    to the door (tmux's own entry knows its modified function keys, such as Ctrl-F10). A shell
+    between tmux and the node reports the door's status: the checking build's leak check stops the
+    door at exit, and tmux, seeing its own child stop and go on, at times never reaps it; the
+    status goes to a file, as the pane's last rows are not always drawn when it dies."""
 
     def __init__(self, door, data, term=None):
         self.sock = "mosscard-both-%d" % os.getpid()
         self.ddir = door_dir(data)
         on_cleanup(self.close)
-        cmd = "%sLANG=C.UTF-8 /usr/bin/python3 %s node %s %s" % (
-            "TERM=%s " % term if term else "", os.path.abspath(__file__), door, self.ddir)
+        cmd = "%sLANG=C.UTF-8 /usr/bin/python3 %s node %s %s; echo $? > %s" % (
+            "TERM=%s " % term if term else "", os.path.abspath(__file__), door, self.ddir,
+            os.path.join(self.ddir, "door.exit"))
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", cmd, ";", "set-option", "-w", "remain-on-exit", "on")
         self.tmux("wait-for", "listening")
         with open(os.path.join(self.ddir, "node.port")) as f:
@@ -74,10 +78,12 @@ class Pane:
         """Waits for the door to end; its exit status."""
         end = time.monotonic() + seconds
         while True:
-            dead, status, sig = self.tmux("display-message", "-p",
-                                          "#{pane_dead},#{pane_dead_status},#{pane_dead_signal}").strip().split(",")
-            if dead == "1" and (status or sig):
-                return int(status) if status else -int(sig)
+            try:
+                with open(os.path.join(self.ddir, "door.exit")) as f:
+                    status = int(f.read())
+                return -(status - 128) if status > 128 else status  # the shell's 128+N: signal N
+            except (OSError, ValueError):  # not yet, or half written
+                pass
             check(time.monotonic() < end, "the door did not end; the local screen shows:\n" + "\n".join(self.rows()))
             time.sleep(0.05)
 

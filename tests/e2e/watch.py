@@ -1,7 +1,6 @@
 """The sysop's watch on a headless node: a caller (pyte) on a socket handed over as a BBS node does,
 and `mosscard --watch` in a real terminal (tmux, 80x26: the page and the watch's own line)."""
 import os
-import re
 import resource
 import signal
 import subprocess
@@ -20,14 +19,19 @@ class WatchPane:
     on show with the watch's exit status when it ends. tmux's own terminal entry names its
     modified function keys, Ctrl-F10 among them. A shell between tmux and the watch reports the
     status: the checking build's leak check stops the process at exit, and tmux, seeing its own
-    child stop and go on, at times never reaps it (the pane then shows dead with no status)."""
+    child stop and go on, at times never reaps it (the pane then shows dead with no status); the
+    status and what it says on standard error go to files, as the pane's last rows are not always
+    drawn when it dies."""
     count = 0
 
     def __init__(self, ddir, args="1"):
         WatchPane.count += 1
         self.sock = "mosscard-watch-%d-%d" % (os.getpid(), WatchPane.count)
         on_cleanup(self.close)
-        cmd = "TERM=tmux-256color LANG=C.UTF-8 %s --watch %s; echo WATCH-EXIT=$?" % (BINARY, args)
+        self.exit_file = os.path.join(ddir, "watch-%d.exit" % WatchPane.count)
+        self.said_file = os.path.join(ddir, "watch-%d.said" % WatchPane.count)
+        cmd = "TERM=tmux-256color LANG=C.UTF-8 %s --watch %s 2> %s; echo $? > %s" % (
+            BINARY, args, self.said_file, self.exit_file)
         self.tmux("new-session", "-d", "-x", "80", "-y", "26", "-c", ddir, cmd,
                   ";", "set-option", "-w", "remain-on-exit", "on")
 
@@ -50,12 +54,19 @@ class WatchPane:
     def keys(self, *keys):
         self.tmux("send-keys", *keys)
 
+    def said(self):
+        """What the watch wrote on standard error."""
+        with open(self.said_file) as f:
+            return f.read()
+
     def exit_status(self, seconds=20):
         end = time.monotonic() + seconds
         while True:
-            found = re.search(r"^WATCH-EXIT=(\d+)$", self.text(), re.M)
-            if found:
-                return int(found.group(1))
+            try:
+                with open(self.exit_file) as f:
+                    return int(f.read())
+            except (OSError, ValueError):  # not yet, or half written
+                pass
             check(time.monotonic() < end, "the watch did not end; it shows:\n" + self.text())
             time.sleep(0.05)
 
@@ -162,7 +173,7 @@ def watched_live_keys_detach_and_strangers():
 
     pane.keys("C-]")
     check(pane.exit_status() == 0, "the watch did not detach cleanly")
-    pane.wait_for("Detached from node 1")
+    check("Detached from node 1" in pane.said(), "the watch did not say it detached: %r" % pane.said())
     check(alive(pid), "the door ended with the watch")
     caller.key_changes_screen("6", "the board's answer after the watch")
     hang_up(caller, node)
