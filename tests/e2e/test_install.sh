@@ -50,7 +50,7 @@ cmp -s "$WORK/page.edited" "$WORK/door/page.ctl" || fail "init overwrote an edit
 
 # 3. The installed door, started locally in an 80x25 terminal, reaches the board; F8 ends it.
 t new-session -d -x 80 -y 25 -c "$WORK/door" \
-  "env TERM=screen LANG=C.UTF-8 '$P/bin/mosscard' LOCAL" \; set-option -w remain-on-exit on ||
+  "env TERM=screen LANG=C.UTF-8 '$P/bin/mosscard' LOCAL; echo \$? > '$WORK/door.exit'" \; set-option -w remain-on-exit on ||
   fail "tmux did not start"
 pane() { t capture-pane -p -t 0 >"$WORK/pane" 2>/dev/null; cat "$WORK/pane"; }
 # Waits for the pane to show what the door says next, then types the keys that answer it.
@@ -74,11 +74,12 @@ expect 'Press \[Any Key\]' Enter
 expect 'ANSI MUSIC' n
 expect 'Press \[Any Key\]' Enter
 expect 'Score For This Round' F8
+# The status comes through a file: tmux may call the pane dead before it has the status.
 for ((i = 0; i < 200; i++)); do
-  [ "$(t display-message -p -t 0 '#{pane_dead}')" = 1 ] && break
+  [ -s "$WORK/door.exit" ] && break
   sleep 0.1
 done
-[ "$(t display-message -p -t 0 '#{pane_dead} #{pane_dead_status}')" = "1 0" ] ||
+[ "$(cat "$WORK/door.exit" 2>/dev/null)" = 0 ] ||
   fail "the installed door did not end with status 0 after F8"
 
 # 4. The installed tool reads the visit the installed door logged.
