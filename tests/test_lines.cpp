@@ -5,9 +5,12 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 #include "host/line_socket.h"
 #include "host/line_stdio.h"
@@ -352,6 +355,53 @@ TEST(TtyLine, BytesBothWaysAndTheHangUpOfAPseudoTerminal) {
     p.caller = -1;
     takeAll(*line);
     EXPECT_FALSE(line->carrier());
+}
+
+TEST(TtyLine, ATerminalThatAnswersEverythingItReceivesNeverDeadlocksASend) {
+    // The caller's terminal writes back every byte it receives, slowly, and blocks while the door
+    // does not read: a send must keep taking its answers or both sides wait for ever.
+    FdPair p;
+    const std::string slave = ptyPair(p);
+    auto line = host::TtyLine::openDevice(slave);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->configure(38400, 0, 8));
+    struct termios t{};
+    tcgetattr(p.caller, &t);
+    cfmakeraw(&t);
+    tcsetattr(p.caller, TCSANOW, &t);
+    line->io.stallMs = 3000;
+    std::string screen(1 << 19, '\0');
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<char>('A' + i % 26);
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> echoed{0};
+    fcntl(p.caller, F_SETFL, fcntl(p.caller, F_GETFL) | O_NONBLOCK);
+    std::thread terminal([&] {
+        char buf[4096];
+        while (!stop) {
+            pollfd in{p.caller, POLLIN, 0};
+            if (poll(&in, 1, 50) <= 0) continue;
+            const ssize_t n = read(p.caller, buf, sizeof buf);
+            if (n < 0 && errno == EAGAIN) continue;
+            if (n <= 0) break;
+            // Stuck while the door's side is full, as such a terminal is (until the test ends).
+            for (ssize_t done = 0; done < n && !stop;) {
+                pollfd out{p.caller, POLLOUT, 0};
+                if (poll(&out, 1, 50) <= 0) continue;
+                const ssize_t w = write(p.caller, buf + done, static_cast<size_t>(n - done));
+                if (w > 0) done += w;
+            }
+            echoed += static_cast<size_t>(n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const bool sent = sendText(*line, screen);
+    stop = true;
+    terminal.join();
+    EXPECT_TRUE(sent) << "the send stalled after " << echoed << " bytes had come back";
+    EXPECT_TRUE(line->carrier());
+    const std::string answers = takeAll(*line, 1 << 16);
+    EXPECT_GE(answers.size(), host::FdIo::kHeldMax) << "what came back meanwhile is kept, up to the bound";
+    EXPECT_EQ(answers.substr(0, host::FdIo::kHeldMax), screen.substr(0, host::FdIo::kHeldMax));
 }
 
 TEST(TtyLine, DevicesThatCannotServeAreRefused) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/machine.h"
@@ -16,6 +17,16 @@ bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 }  // namespace
 
 size_t FdIo::readSome(uint8_t* buf, size_t max) {
+    if (!held.empty()) {
+        const size_t n = std::min(max, held.size());
+        held.copy(reinterpret_cast<char*>(buf), n);
+        held.erase(0, n);
+        return n;
+    }
+    return readLine(buf, max);
+}
+
+size_t FdIo::readLine(uint8_t* buf, size_t max) {
     if (dead || max == 0 || inFd < 0) return 0;
     for (;;) {
         const ssize_t n = read(inFd, buf, max);
@@ -25,6 +36,12 @@ size_t FdIo::readSome(uint8_t* buf, size_t max) {
         dead = true;  // 0 is the end of file; ECONNRESET, EIO (a hung-up tty) and the rest: gone
         return 0;
     }
+}
+
+void FdIo::holdWhatArrived() {
+    uint8_t buf[kHeldMax];
+    const size_t n = readLine(buf, sizeof buf);
+    held.append(reinterpret_cast<const char*>(buf), std::min(n, kHeldMax - held.size()));
 }
 
 bool FdIo::writeAll(const uint8_t* data, size_t length) {
@@ -52,9 +69,18 @@ bool FdIo::writeAll(const uint8_t* data, size_t length) {
             dead = true;
             return false;
         }
-        pollfd set[2] = {{outFd, POLLOUT, 0}, {signalFd(), POLLIN, 0}};
-        const int ready = clock.pollLine(std::span(set, set[1].fd >= 0 ? 2 : 1), static_cast<int>(left));
-        if (ready > 0 && (set[1].revents & POLLIN) && endRequested()) return false;
+        // Meanwhile the caller's bytes are taken as they come (see `held`).
+        const bool oneFd = inFd == outFd;
+        pollfd set[3] = {{outFd, static_cast<short>(POLLOUT | (oneFd ? POLLIN : 0)), 0},
+                         {oneFd ? -1 : inFd, POLLIN, 0},
+                         {signalFd(), POLLIN, 0}};
+        if (clock.pollLine(set, static_cast<int>(left)) <= 0) continue;
+        if ((set[2].revents & POLLIN) && endRequested()) return false;
+        const short inEvents = static_cast<short>(set[0].revents | set[1].revents);
+        if (inEvents & (POLLIN | POLLHUP | POLLERR)) {
+            holdWhatArrived();
+            if (dead) return false;
+        }
     }
     return true;
 }
