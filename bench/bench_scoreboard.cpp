@@ -34,7 +34,7 @@ int main() {
         const int32_t held = readPlayerRecords(pf, next, 256, chunk.data());
         unlockPlayerFile(pf);
         for (int32_t i = 0; i < held; ++i)
-            listed += !isEmptyRecord(decodePlayerRecord(chunk.data() + static_cast<size_t>(i) * kPlayerRecordSize));
+            listed += holdsPlayer(decodePlayerRecord(chunk.data() + static_cast<size_t>(i) * kPlayerRecordSize));
         if (held < 256) break;
     }
     closePlayerFile(pf);

@@ -10,6 +10,7 @@
 #include "game/arguments.h"
 #include "game/mosscard.h"
 #include "host/curses_console.h"
+#include "host/door_files.h"
 #include "host/machine.h"
 #include "host/watch_client.h"
 #include "host/watch_server.h"
@@ -31,6 +32,15 @@ int main(int argc, char** argv) {
     if (options.watch)
         return options.watchTarget.empty() ? host::listWatchNodes() : host::attachWatch(options.watchTarget);
 
+    // In the door's directory as the door starts; a sysop's shell may wander elsewhere.
+    host::FileErrorLog errorLog(host::absolutePath(host::kErrorLogName));
+    if (options.line.kind == LineGiven::Kind::Stdio) {
+        errorLog.noteCallerFd(STDIN_FILENO);
+        errorLog.noteCallerFd(STDOUT_FILENO);
+    } else if (options.line.kind == LineGiven::Kind::Socket) {
+        errorLog.noteCallerFd(options.line.fd);
+    }
+    host::machine.errorLog = &errorLog;
     host::SystemShell shell;
     host::HeadlessConsole headless;
     host::WatchServer watch;
@@ -46,6 +56,9 @@ int main(int argc, char** argv) {
     port.utf8 = options.utf8;
     const int code = RunDoor(options);
     watch.close();
+    // The last screen stays on the sysop's terminal; why the door ended follows it.
     host::machine.console->shutdown();
+    errorLog.repeatOnStderr();
+    host::machine.errorLog = nullptr;
     return code;
 }

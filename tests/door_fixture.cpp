@@ -12,6 +12,7 @@ void DoorTest::SetUp() {
     host::machine.clock = &clock;
     host::machine.console = &console;
     host::machine.shell = &shell;
+    host::machine.errorLog = &errorLog;
     startAfresh();
 }
 
@@ -26,7 +27,8 @@ void DoorTest::startAfresh() {
 
 void DoorTest::TearDown() {
     COMATTACH(nullptr, 0);
-    host::machine.clock = &host::systemClock();  // this test's clock goes with it
+    host::machine.clock = &host::systemClock();  // this test's clock and log go with it
+    host::machine.errorLog = nullptr;
 }
 
 void DoorTest::connectCaller() {

@@ -24,6 +24,7 @@ protected:
     host::FakeConsole console;
     FakeShell shell;
     host::ScriptedLine line;
+    host::FakeErrorLog errorLog;
 
     void SetUp() override;
     void TearDown() override;

@@ -196,8 +196,13 @@ TEST_F(DropFiles, ANumberTooLargeIsRefusedNamingTheLineAndFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         screen().reset();
+        errorLog.lines.clear();
         write(c.name, c.lines);
         EXPECT_NE(endingScreen(c.reader).find(c.message), std::string::npos);
+        // The error log names the file where the sysop finds it.
+        ASSERT_EQ(errorLog.lines.size(), 1u);
+        EXPECT_NE(errorLog.lines[0].find(dir + "/" + c.name + ": " + c.message), std::string::npos)
+            << errorLog.lines[0];
     }
 }
 

@@ -171,6 +171,19 @@ TEST_F(Helpers, ErrorTrapShowsTheNumberWaitsAndCloses) {
     EXPECT_TRUE(line.closed);
     EXPECT_GE(clock.waitedMs, 4000);
     EXPECT_NE(screenText().find("Error in Module KDXDOOR. Error # =  62"), std::string::npos);
+    ASSERT_EQ(errorLog.lines.size(), 1u);
+    EXPECT_EQ(errorLog.lines[0], "2026-12-12 10:00:00 node 0: Error in Module KDXDOOR. Error # =  62");
+    // What failed, in the system's terms: on the sysop's screen and in the log, never to the caller.
+    line.sent.clear();
+    errorLog.lines.clear();
+    caller.nodeNumber = 3;
+    connectCaller();
+    ErrorTrap(70, "/srv/door/player.dat: Permission denied");
+    EXPECT_EQ(line.sent, "\r\n\r\nError in Module KDXDOOR. Error # =  70\r\n\r\n");
+    EXPECT_NE(screenText().find("/srv/door/player.dat: Permission denied"), std::string::npos);
+    ASSERT_EQ(errorLog.lines.size(), 1u);
+    EXPECT_EQ(errorLog.lines[0].substr(20),
+              "node 3: Error in Module KDXDOOR. Error # =  70: /srv/door/player.dat: Permission denied");
 }
 
 TEST_F(Helpers, FailuresMapOntoTheTable) {

@@ -1,8 +1,19 @@
-// The player file: record layout, look-up, recording games, torn files.
+// The player file: record layout, look-up, recording games, torn files, files that are no
+// files, locks held elsewhere and a full disk.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
+#include "host/ascii_text.h"
+#include "host/door_files.h"
 #include "player_fixture.h"
+#include "present/logonlog.h"
 
 namespace {
 const std::string kToday = "12-12-2026";  // the fake clock's date
@@ -54,7 +65,7 @@ TEST_F(PlayerFileTest, RecordsBeyondTheEndReadAsZeroBytes) {
     EXPECT_EQ(readPlayerRecords(pf, 1, 2, two), 1);
     EXPECT_EQ(std::string(two + 74, 74), kZeroRecord);
     const PlayerRecord beyond = readPlayerRecord(pf, 7);
-    EXPECT_TRUE(isEmptyRecord(beyond));
+    EXPECT_FALSE(holdsPlayer(beyond));
     EXPECT_EQ(beyond.totalScore, 0);
     closePlayerFile(pf);
 }
@@ -209,4 +220,217 @@ TEST_F(PlayerFileTest, FileThatCannotBeOpenedGoesToTheErrorTrap) {
         EXPECT_EQ(f.number, failure::pathAccess);
     }
     EXPECT_THROW(RecordGame(1), DoorFailure);
+}
+
+TEST_F(PlayerFileTest, SharedFilesThatAreDevicesAreRefusedAtOnce) {
+    // Reading /dev/zero would never end; the door says what is wrong instead.
+    const struct { const char* file; void (*use)(); } cases[] = {
+        {"player.dat", [] { LookUpPlayer(); }},
+        {"player.dat", [] { RecordGame(1); }},
+        {"activity.log", [] { int16_t visits = 0; LOGONLOG("activity.log", "ANYONE", visits); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir + "/" + c.file;
+        unlink(path.c_str());
+        ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+        setCaller("ANYONE");
+        try {
+            c.use();
+            ADD_FAILURE() << "no failure";
+        } catch (const DoorFailure& f) {
+            EXPECT_EQ(f.number, failure::badFileMode);
+            EXPECT_EQ(f.detail, path + ": not a regular file");
+        }
+        unlink(path.c_str());
+    }
+}
+
+TEST_F(PlayerFileTest, TheSameCallerInAnotherLetterCaseIsOnePlayer) {
+    writeFile("player.dat", recordBytes("Jane Roe", "JANE", "01-01-2026", 10) +
+                                recordBytes("JOHN ROE", "JOHN", "01-01-2026", 20) +
+                                recordBytes("john roe", "john", "01-01-2026", 30));
+    // name typed, record found, its alias
+    const struct { const char* name; int32_t recNo; const char* alias; } cases[] = {
+        {"JANE ROE", 1, "JANE"}, {"jane roe", 1, "JANE"},
+        {"john roe", 3, "john"}, {"JOHN ROE", 2, "JOHN"},  // an exact match wins over an earlier other case
+        {"John Roe", 2, "JOHN"},                           // else the first in any case
+    };
+    for (const auto& c : cases) {
+        resetPlayerState();
+        setCaller(c.name);
+        ASSERT_TRUE(LookUpPlayer()) << c.name;
+        EXPECT_EQ(players.playerRecNo, c.recNo) << c.name;
+        EXPECT_EQ(players.playerAlias, spaceFilled(c.alias, 30)) << c.name;
+    }
+    // A game recorded under another spelling adds to that record, which keeps its own spelling.
+    resetPlayerState();
+    setCaller("JANE ROE");
+    ASSERT_TRUE(LookUpPlayer());
+    RecordGame(5);
+    EXPECT_EQ(fileBytes("player.dat").size(), 3 * 74u);
+    EXPECT_EQ(fileBytes("player.dat").substr(0, 74), recordBytes("Jane Roe", "JANE", kToday, 15));
+}
+
+TEST_F(PlayerFileTest, AFragmentAtTheEndIsNoPlayerAndIsLoggedOnce) {
+    // Two records and 10 bytes of a third that a full disk cut short.
+    const std::string two = recordBytes("ALICE", "AL", "01-01-2026", 1) + recordBytes("BOB", "BO", "01-01-2026", 2);
+    for (const std::string& fragment : {std::string(10, ' '), std::string(10, '\0'), std::string("CAROL     ")}) {
+        SCOPED_TRACE(fragment);
+        writeFile("player.dat", two + fragment);
+        errorLog.lines.clear();
+        resetPlayerState();
+        setCaller("");  // a caller without a name matches no blank record
+        EXPECT_FALSE(LookUpPlayer());
+        EXPECT_EQ(players.playerRecNo, 4);
+        ASSERT_EQ(errorLog.lines.size(), 1u);
+        EXPECT_NE(errorLog.lines[0].find("player.dat is 158 bytes, not a whole number of 74-byte records: its last "
+                                         "10 bytes are a fragment"),
+                  std::string::npos);
+        resetPlayerState();
+        setCaller("CAROL");
+        EXPECT_FALSE(LookUpPlayer()) << "a name cut short is no player's";
+        players.playerAlias = "CC";
+        RecordGame(3);
+        const std::string after = fileBytes("player.dat");
+        ASSERT_EQ(after.size(), 4 * 74u) << "appended at a multiple of 74";
+        EXPECT_EQ(after.substr(3 * 74), recordBytes("CAROL", "CC", kToday, 3));
+        // The fragment, now padded to a record, is still no player for the look-up.
+        resetPlayerState();
+        setCaller(fragment);
+        if (host::trimBlanks(fragment).empty()) {
+            EXPECT_FALSE(LookUpPlayer());
+        }
+    }
+}
+
+namespace {
+// Another process (a node, a sysop's tool) holding player.dat locked until told to let go.
+struct LockHolder {
+    pid_t pid = -1;
+    int go[2] = {-1, -1};
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        if (pipe(go) != 0 || pipe(ready) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(go[1]);
+            close(ready[0]);
+            const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+            struct flock fl{};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            const char ok = fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 1 : 0;
+            (void)!write(ready[1], &ok, 1);
+            char b;
+            (void)!read(go[0], &b, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(go[0]);
+        go[0] = -1;
+        char ok = 0;
+        if (read(ready[0], &ok, 1) != 1 || !ok) pid = -1;
+        close(ready[0]);
+    }
+    void release() {
+        if (go[1] >= 0) close(go[1]);
+        go[1] = -1;
+        if (pid > 0) waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~LockHolder() {
+        release();
+        if (go[0] >= 0) close(go[0]);
+    }
+};
+}  // namespace
+
+TEST_F(PlayerFileTest, ALockHeldElsewhereIsWaitedForAndNeverForEver) {
+    setCaller("WAITER");
+    {
+        // Given back meanwhile: the look-up goes on.
+        LockHolder holder(dir + "/player.dat");
+        ASSERT_GT(holder.pid, 0);
+        clock.duringWait = [&] { holder.release(); };
+        EXPECT_FALSE(LookUpPlayer());
+    }
+    {
+        // Held for good: after 30 seconds the door gives up, saying why.
+        LockHolder holder(dir + "/player.dat");
+        ASSERT_GT(holder.pid, 0);
+        const int64_t since = clock.steady;
+        clock.duringWait = [&] { clock.advanceMs(5000); };
+        try {
+            RecordGame(1);
+            ADD_FAILURE() << "no failure";
+        } catch (const DoorFailure& f) {
+            EXPECT_EQ(f.number, failure::permissionDenied);
+            EXPECT_EQ(f.detail, dir + "/player.dat: still locked by another process after 30 seconds");
+        }
+        EXPECT_GE(clock.steady - since, 30000);
+        EXPECT_LT(clock.steady - since, 40000);
+    }
+    {
+        // The caller hangs up while the door waits: a lost carrier.
+        LockHolder holder(dir + "/player.dat");
+        ASSERT_GT(holder.pid, 0);
+        connectCaller();
+        clock.duringWait = [&] { line.up = false; };
+        EXPECT_THROW(LookUpPlayer(), DoorExit);
+        EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos);
+    }
+    clock.duringWait = nullptr;
+}
+
+TEST_F(PlayerFileTest, AFullDiskLeavesNoPartOfARecord) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system to fill needs root";
+    const std::string disk = dir + "/disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=12k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        std::string at, back;
+        ~Unmount() {
+            host::changeDirectory(back);
+            umount(at.c_str());
+        }
+    } unmount{disk, dir};
+    ASSERT_TRUE(host::changeDirectory(disk));
+    // 55 records fill 4,070 bytes of a 4 KB page, today's log-on lines 4,070 of another; a
+    // filler takes the only page left.
+    std::string records;
+    for (int i = 0; i < 55; ++i) records += recordBytes("PLAYER " + std::to_string(i), "P", "01-01-2026", i);
+    std::ofstream(disk + "/player.dat", std::ios::binary) << records;
+    std::string log = logonLine(clock.t, "SOMEONE") + "\r\n";
+    while (log.size() + 10 < 4070) log += "-=-=-=-\r\n";
+    log.resize(4070, '-');
+    std::ofstream(disk + "/activity.log", std::ios::binary) << log;
+    {
+        std::ofstream filler(disk + "/filler", std::ios::binary);
+        const std::string page(4096, 'f');
+        for (int i = 0; i < 4 && filler; ++i) filler << page << std::flush;
+    }
+    auto size = [&](const char* name) {
+        struct stat st{};
+        return stat((disk + "/" + name).c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1L;
+    };
+    int16_t visits = 0;
+    EXPECT_THROW(LOGONLOG("activity.log", "SOMEONE", visits), DoorFailure);
+    EXPECT_EQ(size("activity.log"), 4070L) << "a torn log-on line was left";
+    setCaller("NEWCOMER");
+    players.playerRecNo = 56;
+    players.playerAlias = "NEW";
+    try {
+        RecordGame(7);
+        ADD_FAILURE() << "the disk was not full";
+    } catch (const DoorFailure& f) {
+        EXPECT_EQ(f.number, failure::diskFull);
+        EXPECT_EQ(f.detail, disk + "/player.dat: No space left on device");
+    }
+    EXPECT_EQ(size("player.dat"), 55 * 74L) << "a torn record was left";
+    // With room again the record goes where it belongs, whole.
+    unlink((disk + "/filler").c_str());
+    RecordGame(7);
+    EXPECT_EQ(size("player.dat"), 56 * 74L);
 }

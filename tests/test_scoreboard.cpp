@@ -151,3 +151,31 @@ TEST_F(Scoreboard, TornFileIsListedWithoutACrash) {
                                             std::string(15, '\0') + "\x1b[0;1;32m  " + "         0\r\n");
     EXPECT_EQ(fileBytes("player.dat").size(), 74u + 45u) << "reading changes nothing";
 }
+
+TEST_F(Scoreboard, AFragmentWithoutAWholeNameIsNoPlayer) {
+    // Blank, NUL or cut short: 10 bytes of a third record, alone or padded by a later record.
+    const std::string two = recordBytes("ONE", "FIRST", "01-01-2026", 1) + recordBytes("TWO", "SECOND", "01-01-2026", 2);
+    const std::string later = recordBytes("FOUR", "FOURTH", "01-01-2026", 4);
+    for (const std::string& fragment : {std::string(10, ' '), std::string("THR"), std::string("THREE\0\0", 7)}) {
+        for (const bool padded : {false, true}) {
+            SCOPED_TRACE(fragment + (padded ? " padded" : ""));
+            writeFile("player.dat", padded ? two + fragment + std::string(74 - fragment.size(), '\0') + later
+                                           : two + fragment);
+            line.sent.clear();
+            port.out.clear();
+            line.feed(" ");
+            ShowScoreboard();
+            EXPECT_EQ(list(), listLine("FIRST", "         1") + listLine("SECOND", "         2") +
+                                  (padded ? listLine("FOURTH", "         4") : ""));
+        }
+    }
+}
+
+TEST_F(Scoreboard, TheOwnLineIsTheRecordFoundInAnyLetterCase) {
+    writeFile("player.dat", recordBytes("Jane Roe", "JANE", "01-01-2026", 1) + recordBytes("OTHER", "X", "01-01-2026", 2));
+    setCaller("JANE ROE");
+    ASSERT_TRUE(LookUpPlayer());
+    line.feed(" ");
+    ShowScoreboard();
+    EXPECT_EQ(list(), listLine("JANE", "         1", true) + listLine("X", "         2"));
+}

@@ -1,5 +1,6 @@
 // The door set-up in its order: drop file or local log-in, seed, the caller's line, status lines.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,25 +50,30 @@ protected:
 }  // namespace
 
 TEST_F(StartDoor, AMissingDropFileGivesTheThreeTexts) {
+    // The file is named as the sysop finds it on Linux, with the system's reason.
+    ASSERT_EQ(mkdir((dir + "/DOOR32.SYS").c_str(), 0755), 0);
     const struct {
-        const char* path;
+        std::string path;
         const char* file;
-        const char* shown;
+        std::string shown;
     } cases[] = {
-        {"d:\\bbs\\node1", "DOOR.SYS", "ERROR - Could Not Read D:\\BBS\\NODE1\\DOOR.SYS"},
-        {"d:\\bbs\\node1", "dorinfo1.def", "ERROR - Could Not Read D:\\BBS\\NODE1\\dorinfo1.def"},
-        {"/srv/bbs/Node1", "DOOR.SYS", "ERROR - Could Not Read /srv/bbs/Node1/DOOR.SYS"},
-        {"/srv/bbs/Node1", "door32.sys", "ERROR - Could Not Read /srv/bbs/Node1/door32.sys"},
+        {"d:\\bbs\\node1", "DOOR.SYS", "Could Not Read /bbs/node1/DOOR.SYS: No such file or directory"},
+        {"d:\\bbs\\node1", "dorinfo1.def", "Could Not Read /bbs/node1/dorinfo1.def: No such file or directory"},
+        {"/srv/bbs/Node1", "DOOR.SYS", "Could Not Read /srv/bbs/Node1/DOOR.SYS: No such file or directory"},
+        {".", "door32.sys", "Could Not Read " + dir + "/DOOR32.SYS: not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         screen().reset();
+        errorLog.lines.clear();
         config.dropPath = c.path;
         config.dropFileName = c.file;
         config.dropType = dropTypeOf(c.file);
         const std::string shown = endingScreen([] { STARTDOOR("", &fakeLogin); });
-        const size_t at = shown.find(c.shown);
-        ASSERT_NE(at, std::string::npos);
+        const size_t at = shown.find("ERROR - " + c.shown);
+        ASSERT_NE(at, std::string::npos) << shown;
+        ASSERT_EQ(errorLog.lines.size(), 1u);
+        EXPECT_EQ(errorLog.lines[0].substr(errorLog.lines[0].find(": ") + 2), c.shown);
         const size_t check = shown.find("Check your configuration file.", at);
         ASSERT_NE(check, std::string::npos);
         EXPECT_NE(shown.find("To play locally type:   <doorname.exe>  LOCAL", check), std::string::npos);
@@ -97,6 +103,17 @@ TEST_F(StartDoor, ComZeroReadsTheFileThenLogsInLocally) {
     EXPECT_EQ(caller.sysopName, "Jane Sysop");
     EXPECT_EQ(kit.localMode, 1);
     EXPECT_EQ(port.open, 0);
+}
+
+TEST_F(StartDoor, ANameFromTheDropFileCarriesNoBytesATerminalActsOn) {
+    // ESC sequences, BEL, ENQ (which makes a terminal answer back), the shifts and CAN are made
+    // '?'; the card suits and arrows of code page 437 are glyphs and stay. (SUB ends a DOS file.)
+    useDropFile("DOOR32.SYS", {"0", "0", "0", "Moss BBS", "1",
+                               "Evil\x1b[2J\x1b[5;1HName\a\x05\x0e\x0f\x18\t\x7f\x03\x06\x18\x19 Jr", "x",
+                               "10", "60", "1", "1"});
+    STARTDOOR("", &fakeLogin);
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(caller.userName, "Evil?[2J?[5;1HName??????\x7f\x03\x06?\x19 Jr");
 }
 
 TEST_F(StartDoor, ALineHandedOverOnTheCommandLineCarriesTheCallerWhateverThePortSays) {

@@ -30,6 +30,7 @@ void renameIntoPlace(const std::string& path, const std::string& shown, std::str
 }  // namespace
 
 std::string failureText(const DoorFailure& f) {
+    if (!f.reason.empty() && !f.file.empty()) return f.reason;  // the caller names the file itself
     if (f.osError != 0) return reason(f.osError);
     if (f.number == failure::badRecord) return "more records than a record number can count";
     return "error # " + std::to_string(f.number);

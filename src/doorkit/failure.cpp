@@ -1,15 +1,23 @@
 #include "doorkit/failure.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <ios>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 
+#include "doorkit/kit.h"
+#include "host/door_files.h"
+#include "host/error_log.h"
+#include "host/machine.h"
+#include "host/shared_file.h"
+
 void fail(int number) { throw DoorFailure(number); }
 
 int failureFromErrno(int err) {
     switch (err) {
+    case host::kNotRegularFile: return failure::badFileMode;
     case ENOENT: return failure::fileNotFound;
     case ENOTDIR: return failure::pathNotFound;
     case EACCES: case EPERM: case EROFS: return failure::permissionDenied;
@@ -29,6 +37,10 @@ int failureFromErrno(int err) {
 }
 
 void failErrno(int err) { throw DoorFailure(failureFromErrno(err), err); }
+
+void failErrno(int err, std::string_view fileName) {
+    throw DoorFailure(failureFromErrno(err), err > 0 ? err : 0, host::absolutePath(fileName), host::systemReason(err));
+}
 
 int failureFromCurrentException() {
     try {
@@ -56,4 +68,37 @@ int failureFromCurrentException() {
         // Anything else still gets a number of the table.
         return failure::badArgument;
     }
+}
+
+std::string failureDetailOfCurrentException() {
+    try {
+        throw;
+    } catch (const DoorFailure& f) {
+        return f.detail();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string whyUnreadable(std::string_view fileName) {
+    const std::string path = host::absolutePath(fileName);
+    const int err = host::fileProblem(path);
+    return path + ": " + host::systemReason(err != 0 ? err : EIO);
+}
+
+void logFault(std::string_view message) {
+    if (!host::machine.errorLog) return;
+    const host::LocalTime t = host::machine.clock->now();
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d node %d: ", t.year % 10000, t.month % 100,
+                  t.day % 100, t.hour % 100, t.minute % 100, t.second % 100, caller.nodeNumber);
+    // One line: a message that runs over lines (or carries a caller's control bytes) is flattened.
+    std::string line = stamp;
+    for (const char c : message) {
+        if (static_cast<unsigned char>(c) >= 32) line += c;
+        else if (line.back() != ' ') line += ' ';
+    }
+    host::machine.errorLog->append(line);
 }

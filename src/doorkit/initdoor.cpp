@@ -17,7 +17,7 @@ bool asksForLocal(std::string_view commandLine) {
     return host::asciiUpper(commandLine).find("LOCAL") != std::string::npos;
 }
 
-int16_t readDropFile() {
+int16_t readDropFileOfType() {
     switch (config.dropType) {
     case droptype::dorinfo: return READDORINFO();
     case droptype::sfdoors: return READSFDOORS();
@@ -27,15 +27,19 @@ int16_t readDropFile() {
     }
 }
 
+int16_t readDropFile() {
+    const int16_t result = readDropFileOfType();
+    // A caller chooses his own name on the BBS; it is shown to him and, on the scoreboard, to
+    // every other caller, and stored in the player file.
+    caller.userName = withoutTerminalControls(caller.userName);
+    return result;
+}
+
 [[noreturn]] void unreadableDropFile() {
     const std::string name = config.dropType == droptype::doorSys ? "DOOR.SYS" : config.dropFileName;
-    std::string where;
-    if (config.dropPath.find('/') != std::string::npos) {
-        // A Linux directory names another place once upper-cased: show it as written.
-        where = config.dropPath + "/" + name;
-    } else {
-        where = host::asciiUpper(config.dropPath) + "\\" + name;
-    }
+    // The file as the sysop finds it on Linux, and what the system said of it.
+    const std::string where = whyUnreadable(config.dropPath + "\\" + name);
+    logFault("Could Not Read " + where);
     CONWRITE(kit.crlf + kit.crlf + "ERROR - Could Not Read " + where + kit.crlf);
     CONWRITE(kit.crlf + kit.crlf + "Check your configuration file." + kit.crlf);
     CONWRITE(kit.crlf + "To play locally type:   <doorname.exe>  LOCAL" + kit.crlf);
@@ -85,6 +89,7 @@ void openCallerLine(const LineChoice& line) {
     CONWRITE(kit.crlf + kit.crlf + "Could Not Initialize Communications Port" + kit.crlf);
     // Why, in the system's terms: the device or descriptor and what is wrong with it.
     if (!port.failure.empty()) CONWRITE(port.failure + kit.crlf);
+    logFault("Could Not Initialize Communications Port" + (port.failure.empty() ? "" : ": " + port.failure));
     throw DoorExit{};
 }
 }  // namespace

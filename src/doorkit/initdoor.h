@@ -43,6 +43,7 @@ void STARTDOOR(std::string_view commandLine, LocalLoginHook localLogin, const Li
 // A text file's lines as a DOS program reads them: CR LF, LF or CR end a line, and the first
 // byte 0x1A ends the file.
 struct DoorLines {
+    std::string source;  // the file's name as given, for messages ("" for bytes from elsewhere)
     std::string data;
     size_t pos = 0;
     int lineNumber = 0;  // of the line read last
@@ -70,5 +71,13 @@ bool fitInt32(double value, int32_t& out);
 // false when the value needs more than 16 bits.
 bool fitHex16(std::string_view text, uint16_t& out);
 
+// The text with every byte a terminal acts on instead of showing (ESC, the line and page
+// controls, BEL, NUL, ENQ's answer-back, the character-set shifts, CAN and SUB) made a '?'. The
+// other bytes below 32 stay: they are glyphs (card suits, arrows) on a caller's terminal.
+std::string withoutTerminalControls(std::string text);
+
 // A line whose number does not fit its field: the message naming the line, a pause, the end.
-[[noreturn]] void refuseNumber(int lineNumber, std::string_view fileLabel);
+[[noreturn]] void refuseNumber(const DoorLines& lines, std::string_view fileLabel);
+// A start-up message that ends the door: shown locally, logged with the file it is about, a
+// pause of `pauseSeconds`, the end.
+[[noreturn]] void refuseFile(const DoorLines& lines, const std::string& message, int16_t pauseSeconds);

@@ -9,34 +9,28 @@
 namespace {
 constexpr const char* kLabel = "Configuration File";
 
-[[noreturn]] void configMessage(std::string_view message) {
-    CONWRITE(kit.crlf + kit.crlf + std::string(message) + kit.crlf + kit.crlf);
-    WAIT(5);
-    throw DoorExit{};
-}
-
-int16_t decimal16Of(const std::string& line, int lineNumber) {
+int16_t decimal16Of(const std::string& line, const DoorLines& lines) {
     int16_t value = 0;
-    if (!fitInt16(leadingNumber(line), value)) refuseNumber(lineNumber, kLabel);
+    if (!fitInt16(leadingNumber(line), value)) refuseNumber(lines, kLabel);
     return value;
 }
 
 int16_t decimal16(DoorLines& lines) {
     const std::string line = lines.next();
-    return decimal16Of(line, lines.lineNumber);
+    return decimal16Of(line, lines);
 }
 
 int32_t decimal32(DoorLines& lines) {
     const std::string line = lines.next();
     int32_t value = 0;
-    if (!fitInt32(leadingNumber(line), value)) refuseNumber(lines.lineNumber, kLabel);
+    if (!fitInt32(leadingNumber(line), value)) refuseNumber(lines, kLabel);
     return value;
 }
 
 uint16_t hex16(DoorLines& lines) {
     const std::string line = lines.next();
     uint16_t value = 0;
-    if (!fitHex16(line, value)) refuseNumber(lines.lineNumber, kLabel);
+    if (!fitHex16(line, value)) refuseNumber(lines, kLabel);
     return value;
 }
 
@@ -52,6 +46,9 @@ std::string dropDirectory(const std::string& line) {
     while (!d.empty() && d.back() == '/') d.pop_back();
     CONWRITE(kit.crlf + kit.crlf + "ERROR - Could not find configuration file in " + d + "/" +
              std::string(fileName) + kit.crlf + kit.crlf);
+    const std::string why = whyUnreadable(fileName);
+    CONWRITELOCAL(why + kit.crlf);
+    logFault("Could not find configuration file " + why);
     WAIT(5);
     throw DoorExit{};
 }
@@ -85,7 +82,7 @@ void READCONFIG(std::string_view fileName) {
     if (!lines.atEnd()) config.comIrq = decimal16(lines);
     if (!lines.atEnd()) config.comBase = hex16(lines);
 
-    if (lines.atEnd()) configMessage("Line 5 of Configuration File is Invalid. Need COM Interface.");
+    if (lines.atEnd()) refuseFile(lines, "Line 5 of Configuration File is Invalid. Need COM Interface.", 5);
     const std::string word = lines.next();
     const char first = word.empty() ? '\0' : host::asciiUpper(word.substr(0, 1))[0];
     if (first == 'D') {
@@ -95,23 +92,23 @@ void READCONFIG(std::string_view fileName) {
     } else if (first == 'S') {
         config.interfaceType = 0;
     } else {
-        CONWRITE(kit.crlf + kit.crlf + "Line 5 of Configuration File is Invalid. Need Interface." + kit.crlf);
-        CONWRITE("Must Be : STANDARD, DIGIBOARD, or INT14/EBIOS" + kit.crlf + kit.crlf);
-        WAIT(5);
-        throw DoorExit{};
+        refuseFile(lines,
+                   "Line 5 of Configuration File is Invalid. Need Interface." + kit.crlf +
+                       "Must Be : STANDARD, DIGIBOARD, or INT14/EBIOS",
+                   5);
     }
 
-    if (lines.atEnd()) configMessage("Line 6 of Configuration File is Invalid. Need DigiBoard Memory Address.");
+    if (lines.atEnd()) refuseFile(lines, "Line 6 of Configuration File is Invalid. Need DigiBoard Memory Address.", 5);
     config.digiMemory = hex16(lines);
-    if (lines.atEnd()) configMessage("Line 7 of Configuration File is Invalid. Need DigiBoard I/O Port.");
+    if (lines.atEnd()) refuseFile(lines, "Line 7 of Configuration File is Invalid. Need DigiBoard I/O Port.", 5);
     config.digiPort = hex16(lines);
     constexpr const char* kNeedChannel = "Line 8 of Configuration File is Invalid. Need DigiBoard Channel #.";
-    if (lines.atEnd()) configMessage(kNeedChannel);
+    if (lines.atEnd()) refuseFile(lines, kNeedChannel, 5);
     const std::string channel = lines.next();
     // DIGIBOARD and INT14/EBIOS open the line this number names; a word would read as channel 0,
     // which for INT14/EBIOS is standard input and output.
-    if (config.interfaceType != 0 && !startsWithNumber(channel)) configMessage(kNeedChannel);
-    config.channel = decimal16Of(channel, lines.lineNumber);
+    if (config.interfaceType != 0 && !startsWithNumber(channel)) refuseFile(lines, kNeedChannel, 5);
+    config.channel = decimal16Of(channel, lines);
 
     caller.sysopName = lines.next();
     config.dropFileName = host::trimTrailing(lines.next(), " \t");

@@ -17,13 +17,13 @@ struct DropReader {
     int16_t number16() {
         const std::string line = lines.next();
         int16_t value = 0;
-        if (!fitInt16(leadingNumber(line), value)) refuseNumber(lines.lineNumber, label);
+        if (!fitInt16(leadingNumber(line), value)) refuseNumber(lines, label);
         return value;
     }
     int32_t number32() { return number32Of(lines.next()); }
     int32_t number32Of(std::string_view line) {
         int32_t value = 0;
-        if (!fitInt32(leadingNumber(line), value)) refuseNumber(lines.lineNumber, label);
+        if (!fitInt32(leadingNumber(line), value)) refuseNumber(lines, label);
         return value;
     }
 };
@@ -61,10 +61,7 @@ constexpr const char* kNoPhone = "000-000-0000";
 constexpr const char* kNoPass = "marigold";
 
 [[noreturn]] void badCommType(const DropReader& r) {
-    CONWRITE(kit.crlf + kit.crlf + "Line 1 of " + r.label + " is Invalid. Need Comm Type 0, 1 or 2." + kit.crlf +
-             kit.crlf);
-    WAIT(5);
-    throw DoorExit{};
+    refuseFile(r.lines, "Line 1 of " + r.label + " is Invalid. Need Comm Type 0, 1 or 2.", 5);
 }
 }  // namespace
 

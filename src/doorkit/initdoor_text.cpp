@@ -28,7 +28,11 @@ int hexDigit(char c) {
 }  // namespace
 
 std::string DoorLines::next() {
-    if (atEnd()) fail(failure::pastEnd);
+    if (atEnd()) {
+        if (source.empty()) fail(failure::pastEnd);
+        throw DoorFailure(failure::pastEnd, 0, host::absolutePath(source),
+                          "no line " + std::to_string(lineNumber + 1) + ", the file ends before it");
+    }
     size_t end = pos;
     while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
     std::string line = data.substr(pos, end - pos);
@@ -66,13 +70,14 @@ bool loadDoorLines(std::string_view dosName, DoorLines& out) {
             if (errno == EINTR) continue;
             const int err = errno;
             close(fd);
-            failErrno(err);
+            failErrno(err, dosName);
         }
         bytes.append(buf, static_cast<size_t>(n));
     }
     close(fd);
     if (bytes.size() > kMaxFileBytes) bytes.resize(kMaxFileBytes);
     out = linesOf(bytes);
+    out.source = dosName;
     return true;
 }
 
@@ -144,9 +149,27 @@ bool fitHex16(std::string_view text, uint16_t& out) {
     return true;
 }
 
-void refuseNumber(int lineNumber, std::string_view fileLabel) {
-    CONWRITE(kit.crlf + kit.crlf + "Line " + std::to_string(lineNumber) + " of " + std::string(fileLabel) +
-             " is Invalid. Number Out of Range." + kit.crlf + kit.crlf);
-    WAIT(5);
+std::string withoutTerminalControls(std::string text) {
+    for (char& c : text) {
+        switch (c) {
+        case '\0': case '\x05': case '\a': case '\b': case '\t': case '\n': case '\v': case '\f': case '\r':
+        case '\x0E': case '\x0F': case '\x18': case '\x1A': case '\x1B':
+            c = '?';
+            break;
+        default: break;
+        }
+    }
+    return text;
+}
+
+void refuseNumber(const DoorLines& lines, std::string_view fileLabel) {
+    refuseFile(lines, "Line " + std::to_string(lines.lineNumber) + " of " + std::string(fileLabel) +
+                          " is Invalid. Number Out of Range.", 5);
+}
+
+void refuseFile(const DoorLines& lines, const std::string& message, int16_t pauseSeconds) {
+    CONWRITE(kit.crlf + kit.crlf + message + kit.crlf + kit.crlf);
+    logFault(host::absolutePath(lines.source) + ": " + message);
+    WAIT(pauseSeconds);
     throw DoorExit{};
 }

@@ -27,6 +27,11 @@ void appendDecimal(std::string& out, unsigned value) {
 void CONSETLOCAL(int16_t* localModeRef) { gLocalMode = localModeRef; }
 
 void CONWRITE(std::string_view text) {
+    CONWRITELOCAL(text);
+    if (!isLocal()) COMSENDSTR(text);
+}
+
+void CONWRITELOCAL(std::string_view text) {
     if (!text.empty()) {
         // Rows 24 and 25 belong to the status lines: before every byte, a cursor that reached
         // them is brought back to the start of row 23 after scrolling the window.
@@ -38,7 +43,6 @@ void CONWRITE(std::string_view text) {
         s.write(text.substr(start), true);
         s.keepInWindow();
     }
-    if (!isLocal()) COMSENDSTR(text);
 }
 
 std::string cursorSequence(int16_t row, int16_t column) {

@@ -6,6 +6,8 @@
 
 void CONSETLOCAL(int16_t* localModeRef);
 void CONWRITE(std::string_view text);
+// The same on the local page only: what is for the sysop's eyes (paths, the system's reasons).
+void CONWRITELOCAL(std::string_view text);
 void CONGOTO(int16_t row, int16_t column);
 void CONGOTOWRITE(int16_t row, int16_t column, std::string_view text);
 

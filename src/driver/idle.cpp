@@ -73,7 +73,7 @@ void noteEmpty(int64_t& quietUntil, bool empty, bool pollable) {
 
 void flushOutput() {
     COMFLUSH();
-    machine.console->present(machine.screen);
+    if (machine.console) machine.console->present(machine.screen);  // the sysop's program has none
     if (machine.watch) machine.watch->present(machine.screen);
 }
 
@@ -94,4 +94,24 @@ void sleepMs(int ms) {
     const int64_t end = clock.steadyMs() + ms;
     for (int64_t left = ms; left > 0; left = end - clock.steadyMs())
         serveWatch(clock.waitFds(fds, static_cast<int>(left)), 1u);
+}
+
+void pauseBeforeRetry(int ms) {
+    endIfRequested();
+    bool ringFull = false;
+    if (port.open) {
+        COMFILLRING();
+        if (!COMLINEUP()) COMSIGNALLOST();
+        ringFull = COMRINGCOUNT() == PortState::kRingSize - 1;
+    }
+    flushOutput();
+    // The line wakes the wait when the caller hangs up (or types, which the ring then keeps).
+    pollfd set[2] = {{port.open && !ringFull ? port.line->pollFd() : -1, POLLIN, 0}, {host::signalFd(), POLLIN, 0}};
+    machine.clock->pollLine(set, ms);
+    endIfRequested();
+    if (port.open) {
+        noteEmpty(port.quietUntil, set[0].revents == 0, set[0].fd >= 0);
+        COMFILLRING();
+        if (!COMLINEUP()) COMSIGNALLOST();
+    }
 }

@@ -54,6 +54,8 @@ void COMATTACH(host::CallerLine* line, int16_t interfaceType) {
     port.out.clear();
     port.quietUntil = 0;
     port.open = line ? 1 : 0;
+    // What is meant for the sysop must never go out on the caller's line.
+    if (line && host::machine.errorLog) host::machine.errorLog->noteCallerFd(line->pollFd());
 }
 
 void COMFLUSH() {

@@ -24,12 +24,14 @@ MainState mainState;
 
 namespace {
 
-// A schedule the sysop must hear about: the local bell, the text centred on row 11, 3 seconds.
-void ScheduleNotice(std::string text) {
+// A schedule the sysop must hear about: the local bell, the text centred on row 11, 3 seconds;
+// and `why`, in the system's terms, in the error log.
+void ScheduleNotice(std::string text, const std::string& why) {
     LOCALBELL();
     CENTERPAD(text);
     CLEARSCR();
     CONGOTOWRITE(11, 1, std::string("\x1b[0;1;37m") + text);
+    logFault(why);
     WAIT(3);
 }
 
@@ -38,6 +40,7 @@ void DataFileTest() {
     for (const char* name : {"mcard.cnf", "graphic.ndx", "graphic.dat"}) {
         if (ACCESS(name) != 0) {
             SAYLINE("Can't Find " + host::asciiUpper(name), 1, 1);
+            logFault("Can't Find " + whyUnreadable(name));
             mainState.dataFileMissing = 1;
         }
     }
@@ -76,11 +79,12 @@ void resetGameRecords() {
 void LoadPageSchedule() {
     for (std::string& entry : mainState.pageSchedule) entry.clear();
     if (ACCESS("page.ctl") != 0) {
-        ScheduleNotice("MOSSCARD could not find this file ! -=> PAGE.CTL <=-");
+        ScheduleNotice("MOSSCARD could not find this file ! -=> PAGE.CTL <=-",
+                       "No paging schedule: " + whyUnreadable("page.ctl"));
         return;
     }
     DoorLines lines;
-    if (!loadDoorLines("page.ctl", lines)) fail(failure::pathAccess);
+    if (!loadDoorLines("page.ctl", lines)) throw DoorFailure(failure::pathAccess, 0, {}, whyUnreadable("page.ctl"));
     int hours = 0;
     for (std::string& entry : mainState.pageSchedule) {
         if (lines.atEnd()) break;  // a short file: the hours it lacks stay empty, paging off
@@ -89,14 +93,21 @@ void LoadPageSchedule() {
         ++hours;
     }
     if (hours < 24)
-        ScheduleNotice("PAGE.CTL has " + std::to_string(hours) + " of 24 lines: no paging in the hours it lacks");
+        ScheduleNotice("PAGE.CTL has " + std::to_string(hours) + " of 24 lines: no paging in the hours it lacks",
+                       host::absolutePath("page.ctl") + " has " + std::to_string(hours) +
+                           " of 24 lines: no paging in the hours it lacks");
 }
 
-void ErrorTrap(int number) {
+void ErrorTrap(int number, const std::string& detail) {
     try {
+        std::string message = "Error in Module KDXDOOR. Error # = ";
+        message += ' ';
+        message += std::to_string(number);
+        logFault(detail.empty() ? message : message + ": " + detail);
         SCRCLEAR();
-        CONWRITE("\r\n\r\nError in Module KDXDOOR. Error # = " + std::to_string(number).insert(0, " ") +
-                 "\r\n\r\n");
+        CONWRITE("\r\n\r\n" + message + "\r\n\r\n");
+        // What failed, in the system's terms, for the sysop's eyes only.
+        if (!detail.empty()) CONWRITELOCAL(detail + "\r\n");
         WAIT(5);
         if (kit.localMode == 0) COMCLOSE();
     } catch (...) {
@@ -127,7 +138,7 @@ int RunDoor(const ProgramOptions& options) {
         } catch (const DoorExit&) {
             throw;
         } catch (...) {
-            ErrorTrap(failureFromCurrentException());
+            ErrorTrap(failureFromCurrentException(), failureDetailOfCurrentException());
         }
     } catch (const DoorExit&) {
     }

@@ -29,5 +29,6 @@ int RunDoor(const ProgramOptions& options);
 // (none at all when it is missing) allows no paging, and the sysop is told so on the local screen.
 void LoadPageSchedule();
 
-// The error trap: shows the failure's number, waits, closes the port. Never throws.
-void ErrorTrap(int number);
+// The error trap: shows the failure's number (and, on the local screen, what failed in the
+// system's terms), logs both, waits, closes the port. Never throws.
+void ErrorTrap(int number, const std::string& detail = {});

@@ -1,7 +1,5 @@
 #include "game/player_file.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,8 +7,8 @@
 #include <vector>
 
 #include "doorkit/failure.h"
+#include "doorkit/shared_files.h"
 #include "host/ascii_text.h"
-#include "host/door_files.h"
 
 namespace {
 // Records read at a time while scanning: large reads, bounded memory.
@@ -48,9 +46,13 @@ std::string spaceFilled(std::string_view text, size_t width) {
     return s;
 }
 
-bool isEmptyRecord(const PlayerRecord& record) {
-    return std::all_of(std::begin(record.name), std::end(record.name), [](char c) { return c == 0; });
+namespace {
+bool isPlayerName(std::string_view name) {
+    return name.find('\0') == std::string_view::npos && !host::trimBlanks(name).empty();
 }
+}  // namespace
+
+bool holdsPlayer(const PlayerRecord& record) { return isPlayerName(std::string_view(record.name, 30)); }
 
 int32_t addToTotal(int32_t total, int32_t points) {
     const int64_t sum = static_cast<int64_t>(total) + points;
@@ -62,31 +64,35 @@ int32_t addToTotal(int32_t total, int32_t points) {
 void openPlayerFile(PlayerFile& pf) {
     pf.path = host::resolvePath(kPlayerFileName);
     pf.openFlags = O_RDWR | O_CREAT | O_CLOEXEC;
-    pf.file.fd = open(pf.path.c_str(), pf.openFlags, 0666);
-    if (pf.file.fd < 0) failErrno(errno);
+    openSharedFile(pf.file, kPlayerFileName);
 }
 
 void lockPlayerFile(PlayerFile& pf, bool exclusive) {
     for (;;) {
-        if (const int err = host::lockWholeFile(pf.file.fd, exclusive)) failErrno(err);
+        lockSharedFile(pf.file, exclusive, kPlayerFileName);
         if (pf.path.empty() || host::stillNamed(pf.file.fd, pf.path.c_str())) return;
-        if (const int err = pf.file.close()) failErrno(err);
+        if (const int err = pf.file.close()) failErrno(err, kPlayerFileName);
         pf.file.fd = open(pf.path.c_str(), pf.openFlags, 0666);
-        if (pf.file.fd < 0) failErrno(errno);
+        if (pf.file.fd < 0) failErrno(errno, kPlayerFileName);
     }
 }
 
 void unlockPlayerFile(PlayerFile& pf) {
-    if (const int err = host::unlockWholeFile(pf.file.fd)) failErrno(err);
+    if (const int err = host::unlockWholeFile(pf.file.fd)) failErrno(err, kPlayerFileName);
 }
 
 void closePlayerFile(PlayerFile& pf) {
-    if (const int err = pf.file.close()) failErrno(err);
+    if (const int err = pf.file.close()) failErrno(err, kPlayerFileName);
+}
+
+int64_t playerFileSize(PlayerFile& pf) {
+    const off_t size = host::fileSize(pf.file.fd);
+    if (size < 0) failErrno(errno, kPlayerFileName);
+    return size;
 }
 
 int32_t playerRecordCount(PlayerFile& pf) {
-    const off_t size = host::fileSize(pf.file.fd);
-    if (size < 0) failErrno(errno);
+    const int64_t size = playerFileSize(pf);
     const off_t records = (size + static_cast<off_t>(kPlayerRecordSize) - 1) / static_cast<off_t>(kPlayerRecordSize);
     if (records > INT32_MAX - 1) fail(failure::badRecord);
     return static_cast<int32_t>(records);
@@ -96,7 +102,7 @@ int32_t readPlayerRecords(PlayerFile& pf, int32_t first, int32_t count, char* ou
     checkRecNo(first);
     const size_t len = static_cast<size_t>(count) * kPlayerRecordSize;
     const ssize_t n = host::readAt(pf.file.fd, out, len, recordOffset(first));
-    if (n < 0) failErrno(errno);
+    if (n < 0) failErrno(errno, kPlayerFileName);
     std::memset(out + n, 0, len - static_cast<size_t>(n));
     return static_cast<int32_t>((static_cast<size_t>(n) + kPlayerRecordSize - 1) / kPlayerRecordSize);
 }
@@ -110,16 +116,24 @@ PlayerRecord readPlayerRecord(PlayerFile& pf, int32_t recNo) {
 int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& found) {
     const std::string_view wanted = host::trimBlanks(name);
     std::vector<char> chunk(static_cast<size_t>(kScanChunk) * kPlayerRecordSize);
+    int32_t otherCase = 0;
     for (int32_t first = 1;; first += kScanChunk) {
         const int32_t held = readPlayerRecords(pf, first, kScanChunk, chunk.data());
         for (int32_t i = 0; i < held; ++i) {
             const char* bytes = chunk.data() + static_cast<size_t>(i) * kPlayerRecordSize;
-            if (host::trimBlanks(std::string_view(bytes, 30)) == wanted) {
+            const std::string_view name(bytes, 30);
+            if (!isPlayerName(name)) continue;
+            const std::string_view trimmed = host::trimBlanks(name);
+            if (trimmed == wanted) {
                 found = decodePlayerRecord(bytes);
                 return first + i;
             }
+            if (otherCase == 0 && host::equalsIgnoringAsciiCase(trimmed, wanted)) {
+                otherCase = first + i;
+                found = decodePlayerRecord(bytes);
+            }
         }
-        if (held < kScanChunk) return 0;
+        if (held < kScanChunk) return otherCase;
     }
 }
 
@@ -127,5 +141,5 @@ void writePlayerRecord(PlayerFile& pf, int32_t recNo, const PlayerRecord& record
     checkRecNo(recNo);
     char bytes[kPlayerRecordSize];
     encodePlayerRecord(record, bytes);
-    if (const int err = host::writeAt(pf.file.fd, bytes, sizeof bytes, recordOffset(recNo))) failErrno(err);
+    if (const int err = host::writeAt(pf.file.fd, bytes, sizeof bytes, recordOffset(recNo))) failErrno(err, kPlayerFileName);
 }

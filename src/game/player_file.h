@@ -26,8 +26,10 @@ PlayerRecord decodePlayerRecord(const char* bytes);             // 74 bytes in
 
 // text cut at width, or filled with spaces to it.
 std::string spaceFilled(std::string_view text, size_t width);
-// True when all 30 name bytes are zero: a record that was never written.
-bool isEmptyRecord(const PlayerRecord& record);
+// True when the record is a player's: its name has something besides blanks, and no NUL byte.
+// A name field is space-filled, so NULs mean a record never written whole: one read beyond the
+// end, or the fragment a crash or a full disk left at the end of the file.
+bool holdsPlayer(const PlayerRecord& record);
 // total + points; a total at the edge of 32 bits stays there instead of wrapping around.
 int32_t addToTotal(int32_t total, int32_t points);
 
@@ -47,15 +49,20 @@ void lockPlayerFile(PlayerFile& pf, bool exclusive);
 void unlockPlayerFile(PlayerFile& pf);
 void closePlayerFile(PlayerFile& pf);
 
-// Records in the file; a torn last record (a size that is not a multiple of 74) counts as one.
+// The file's size in bytes.
+int64_t playerFileSize(PlayerFile& pf);
+// Records in the file; a torn last record (a size that is not a multiple of 74) counts as one,
+// so records are always added at multiples of 74.
 int32_t playerRecordCount(PlayerFile& pf);
 // Reads `count` records from record `first` into out (count * 74 bytes); a torn record is
 // completed with zero bytes and records beyond the end are all zero. Returns how many of them
 // the file holds at least in part.
 int32_t readPlayerRecords(PlayerFile& pf, int32_t first, int32_t count, char* out);
 PlayerRecord readPlayerRecord(PlayerFile& pf, int32_t recNo);
-// The number of the first record whose name equals `name` (both without leading and trailing
-// spaces, exact case); that record is put in `found`. 0 when there is none.
+// The number of the first player's record whose name equals `name` (both without leading and
+// trailing spaces), in exact case, or else ignoring letter case ("Jane Roe" from a drop file
+// and "JANE ROE" typed at the local log-in are one player; an exact match still wins); that
+// record is put in `found`. 0 when there is none.
 int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& found);
 // Writes record recNo in one write (the file grows when it lies beyond the end).
 void writePlayerRecord(PlayerFile& pf, int32_t recNo, const PlayerRecord& record);

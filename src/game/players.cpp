@@ -76,6 +76,14 @@ bool LookUpPlayer() {
     PlayerFile pf;
     openPlayerFile(pf);
     lockPlayerFile(pf, false);
+    // A size off the record grid: a write cut short (a crash, a full disk) left a fragment. Said
+    // once per call; the fragment is no player and new records still go at multiples of 74.
+    const int64_t size = playerFileSize(pf);
+    if (size % static_cast<int64_t>(kPlayerRecordSize) != 0) {
+        logFault(std::string(kPlayerFileName) + " is " + std::to_string(size) + " bytes, not a whole number of " +
+                 std::to_string(kPlayerRecordSize) + "-byte records: its last " +
+                 std::to_string(size % static_cast<int64_t>(kPlayerRecordSize)) + " bytes are a fragment");
+    }
     PlayerRecord found;
     const int32_t recNo = findPlayerRecord(pf, keyName(), found);
     if (recNo != 0) {
@@ -110,15 +118,18 @@ void RecordGame(int32_t gameScore) {
     const std::string name = keyName();
     PlayerRecord found;
     int32_t recNo = findPlayerRecord(pf, name, found);
+    // A record found in another letter case keeps the spelling it was stored with.
+    bool keepStoredName = false;
     if (recNo != 0) {
         players.buffer = found;
+        keepStoredName = host::trimBlanks(std::string_view(found.name, 30)) != host::trimBlanks(name);
     } else {
         // Appended at the true end, past a torn last record rather than over it.
         recNo = playerRecordCount(pf) + 1;
         players.buffer = PlayerRecord{};
     }
     PlayerRecord& r = players.buffer;
-    name.copy(r.name, 30);
+    if (!keepStoredName) name.copy(r.name, 30);
     spaceFilled(players.playerAlias, 30).copy(r.alias, 30);
     dateText(host::machine.clock->now()).copy(r.lastPlayed, 10);
     r.totalScore = addToTotal(r.totalScore, gameScore);

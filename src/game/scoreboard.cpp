@@ -23,8 +23,10 @@ std::string scoreText(int32_t total) {
     return digits;
 }
 
-std::string scoreLine(const PlayerRecord& r, std::string_view ownName) {
-    const bool own = host::trimBlanks(std::string_view(r.name, 30)) == ownName;
+std::string scoreLine(const PlayerRecord& r, int32_t recNo, std::string_view ownName) {
+    // The caller's own line: his name, or the record the look-up found for him in another case.
+    const std::string_view name = host::trimBlanks(std::string_view(r.name, 30));
+    const bool own = name == ownName || (recNo == players.playerRecNo && host::equalsIgnoringAsciiCase(name, ownName));
     std::string line = own ? "\x1b[0;1;36m" : "\x1b[0;1;37m";
     line.append(20, ' ');
     line.append(r.alias, 30);
@@ -64,8 +66,8 @@ void ShowScoreboard() {
         unlockPlayerFile(pf);
         for (int32_t i = 0; i < held; ++i) {
             players.buffer = decodePlayerRecord(chunk.data() + static_cast<size_t>(i) * kPlayerRecordSize);
-            if (isEmptyRecord(players.buffer)) continue;
-            const std::string line = scoreLine(players.buffer, ownName);
+            if (!holdsPlayer(players.buffer)) continue;
+            const std::string line = scoreLine(players.buffer, next + i, ownName);
             if (onPage == kLinesPerPage) {
                 NextPage();
                 onPage = 0;

@@ -97,6 +97,7 @@ unsigned FakeClock::waitFds(std::span<const int> fds, int ms) {
 int FakeClock::pollLine(std::span<pollfd> set, int ms) {
     const int ready = poll(set.data(), set.size(), ms);
     if (ready == 0) advanceMs(ms);
+    if (duringWait) duringWait();
     return ready;
 }
 

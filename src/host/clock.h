@@ -26,9 +26,10 @@ struct Clock {
     // negative). Returns the ready ones as bits (bit i for fds[i]; negative entries are skipped),
     // 0 when the time ran out.
     virtual unsigned waitFds(std::span<const int> fds, int ms) = 0;
-    // poll() on a line the door is talking to (a send waiting for room). The result is poll's.
-    // A fake clock polls for real too, since a real peer is at the other end, and moves its
-    // time on by ms when nothing became ready.
+    // poll() while the door waits on another process: a send waiting for room on the caller's
+    // line, a lock another node holds. The result is poll's. A fake clock waits for real here
+    // too, since a real peer is at the other end, and moves its time on by ms when nothing
+    // became ready.
     virtual int pollLine(std::span<pollfd> set, int ms) = 0;
 };
 

@@ -353,6 +353,9 @@ struct CursesConsole final : SysopConsole {
         delscreen(term);
         term = nullptr;
         tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+        // The page the door ended on stays readable in the terminal's normal screen (the
+        // alternate one it was drawn in is gone): its last words are why it ended.
+        if (!lost) std::fputs(pageAsText(machine.screen, colour ? COLORS : 0).c_str(), stdout);
         std::fflush(stdout);
     }
 
@@ -379,6 +382,40 @@ TerminalStyle terminalStyle(uint8_t attribute, int colours) {
         t.bold = (fg & 8) != 0;
     }
     return t;
+}
+
+std::string pageAsText(const TextScreen& page, int colours) {
+    auto sgr = [colours](uint8_t attribute) {
+        const TerminalStyle t = terminalStyle(attribute, colours);
+        std::string s = "\x1b[0";
+        if (t.bold) s += ";1";
+        if (t.blink) s += ";5";
+        if (t.reverse) s += ";7";
+        if (colours > 0) {
+            s += t.fg >= 8 ? ";9" + std::to_string(t.fg - 8) : ";3" + std::to_string(t.fg);
+            s += ";4" + std::to_string(t.bg);
+        }
+        return s + "m";
+    };
+    auto blank = [](const Cell& c) { return c.ch == ' ' && (c.attr & 0x70) == 0; };
+    std::string out;
+    int lastRow = kRows - 1;
+    while (lastRow >= 0 && std::all_of(page.cells[lastRow], page.cells[lastRow] + kCols, blank)) --lastRow;
+    for (int r = 0; r <= lastRow; ++r) {
+        int end = kCols;
+        while (end > 0 && blank(page.cells[r][end - 1])) --end;
+        int shownAttr = -1;
+        for (int c = 0; c < end; ++c) {
+            const Cell& cell = page.cells[r][c];
+            if (cell.attr != shownAttr) {
+                out += sgr(cell.attr);
+                shownAttr = cell.attr;
+            }
+            out += cp437ToUtf8(cell.ch);
+        }
+        out += "\x1b[0m\n";
+    }
+    return out;
 }
 
 std::unique_ptr<SysopConsole> openCursesConsole() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "host/sysop_console.h"
 
@@ -21,5 +22,10 @@ struct TerminalStyle {
     bool operator==(const TerminalStyle&) const = default;
 };
 TerminalStyle terminalStyle(uint8_t attribute, int colours);
+
+// The page as plain terminal output (UTF-8 glyphs, SGR colours for a terminal of `colours`
+// colours), for leaving it on the terminal once the door has given the screen back: rows
+// without their trailing blanks, and no blank rows at the end.
+std::string pageAsText(const TextScreen& page, int colours);
 
 }  // namespace host

@@ -64,6 +64,14 @@ std::string resolvePath(std::string_view dosName) {
     return out;
 }
 
+std::string absolutePath(std::string_view dosName) {
+    const std::string p = resolvePath(dosName);
+    if (!p.empty() && p[0] == '/') return p;
+    std::string dir = currentDirectory();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir + (p.rfind("./", 0) == 0 ? p.substr(2) : p);
+}
+
 std::string currentDirectory() {
     std::vector<char> buf(4096);
     if (!getcwd(buf.data(), buf.size())) return {};

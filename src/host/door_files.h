@@ -10,6 +10,10 @@ namespace host {
 // current directory (the door's directory). When no match exists the converted name is returned.
 std::string resolvePath(std::string_view dosName);
 
+// The Linux path of a file of the door's directory as resolvePath finds it, made absolute, for
+// messages that tell the sysop where to look.
+std::string absolutePath(std::string_view dosName);
+
 // The current directory, and changing it (false when refused).
 std::string currentDirectory();
 bool changeDirectory(const std::string& path);

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "host/clock.h"
+#include "host/error_log.h"
 #include "host/sysop_console.h"
 #include "host/text_screen.h"
 
@@ -28,6 +29,7 @@ struct Machine {
     SysopConsole* console = nullptr;
     Shell* shell = nullptr;
     WatchServer* watch = nullptr;  // the sysop's watch socket; none in tests that do not use it
+    ErrorLog* errorLog = nullptr;  // none: nothing is logged
 };
 
 extern Machine machine;

@@ -46,7 +46,32 @@ int setLock(int fd, short type, int command) {
 }
 }  // namespace
 
+int openSharedFile(const std::string& path, OpenFile& out) {
+    // Non-blocking, so that a pipe put in the file's place cannot hold the door at the open.
+    OpenFile file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (file.fd < 0) return errno;
+    struct stat st{};
+    if (fstat(file.fd, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return kNotRegularFile;
+    out.fd = file.fd;
+    file.fd = -1;
+    return 0;
+}
+
+int fileProblem(const std::string& path) {
+    OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.fd < 0) return errno;
+    struct stat st{};
+    if (fstat(file.fd, &st) != 0) return errno;
+    return S_ISREG(st.st_mode) ? 0 : kNotRegularFile;
+}
+
 int lockWholeFile(int fd, bool exclusive) { return setLock(fd, exclusive ? F_WRLCK : F_RDLCK, F_SETLKW); }
+
+int tryLockWholeFile(int fd, bool exclusive) {
+    const int err = setLock(fd, exclusive ? F_WRLCK : F_RDLCK, F_SETLK);
+    return err == EACCES ? EAGAIN : err;  // some systems answer a held lock with EACCES
+}
 
 int unlockWholeFile(int fd) { return setLock(fd, F_UNLCK, F_SETLK); }
 
@@ -65,13 +90,20 @@ ssize_t readAt(int fd, void* buf, size_t len, off_t offset) {
 }
 
 int writeAt(int fd, const void* buf, size_t len, off_t offset) {
+    const off_t before = fileSize(fd);
+    int err = 0;
     for (;;) {
         const ssize_t n = pwrite(fd, buf, len, offset);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
         // A regular file takes a short write only when the disk is full.
-        return static_cast<size_t>(n) == len ? 0 : ENOSPC;
+        err = n < 0 ? errno : static_cast<size_t>(n) == len ? 0 : ENOSPC;
+        break;
     }
+    if (err != 0 && before >= 0 && offset + static_cast<off_t>(len) > before) {
+        // What part of the bytes went out past the old end goes again (the caller holds the lock).
+        (void)!ftruncate(fd, before);
+    }
+    return err;
 }
 
 int replaceFile(const std::string& path, std::string_view bytes, const struct stat* like) {

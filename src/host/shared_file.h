@@ -12,6 +12,10 @@ struct stat;
 
 namespace host {
 
+// The answer for a shared file that is not a regular file (a device such as /dev/zero, a pipe,
+// a directory): reading one could go on for ever, so it is refused. Not an errno value.
+inline constexpr int kNotRegularFile = -1;
+
 // An open descriptor that is closed (and its locks given back) however the operation ends;
 // close() reports the close's own error on the ordinary way out.
 struct OpenFile {
@@ -25,9 +29,18 @@ struct OpenFile {
     int close();
 };
 
+// Opens a regular file for reading and writing, creating it when missing. Returns 0, the errno
+// of the refusal, or kNotRegularFile.
+int openSharedFile(const std::string& path, OpenFile& out);
+
+// Why a file cannot be read as a regular file: 0 when it can, else the errno or kNotRegularFile.
+int fileProblem(const std::string& path);
+
 // Blocks until the whole file is locked for reading (shared) or writing (exclusive).
 // Returns 0, or the errno of the refusal (ENOLCK when the file system keeps no locks).
 int lockWholeFile(int fd, bool exclusive);
+// The same without waiting: EAGAIN while another process holds a lock in the way.
+int tryLockWholeFile(int fd, bool exclusive);
 // Gives the lock back; 0 or errno.
 int unlockWholeFile(int fd);
 
@@ -35,6 +48,8 @@ int unlockWholeFile(int fd);
 // file. Returns the count, or -1 with errno set.
 ssize_t readAt(int fd, void* buf, size_t len, off_t offset);
 // Writes all len bytes at offset in one write. Returns 0, or the errno (ENOSPC for a short write).
+// A write that fails leaves a file it would have made longer at its old size, so a full disk
+// never leaves part of a record behind.
 int writeAt(int fd, const void* buf, size_t len, off_t offset);
 // The file's size in bytes, or -1 with errno set.
 off_t fileSize(int fd);

@@ -1,15 +1,13 @@
 #include "present/logonlog.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
 #include "doorkit/kit.h"
-#include "host/door_files.h"
+#include "doorkit/shared_files.h"
 #include "host/machine.h"
-#include "host/shared_file.h"
 
 namespace {
 constexpr std::string_view kSeparator = "-=-=-=-";
@@ -25,7 +23,7 @@ struct LogScan {
     int32_t matches = 0;
 };
 
-void scanLog(int fd, std::string_view userName, LogScan& scan) {
+void scanLog(int fd, std::string_view fileName, std::string_view userName, LogScan& scan) {
     // A line longer than a log-on line of this name cannot match: keep only that much of it,
     // so an odd file with endless lines costs no memory.
     const size_t wanted = kDateLength + 1 + userName.size() + kLoggedOn.size() + kTimeLength;
@@ -41,7 +39,7 @@ void scanLog(int fd, std::string_view userName, LogScan& scan) {
     };
     for (;;) {
         const ssize_t n = host::readAt(fd, buf, sizeof buf, offset);
-        if (n < 0) failErrno(errno);
+        if (n < 0) failErrno(errno, fileName);
         if (n == 0) break;
         offset += n;
         for (ssize_t i = 0; i < n; ++i) {
@@ -106,18 +104,17 @@ bool isLogonLineOf(std::string_view line, std::string_view userName) {
 }
 
 void LOGONLOG(const std::string& fileName, const std::string& userName, int16_t& count) {
-    const std::string path = host::resolvePath(fileName);
-    host::OpenFile file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (file.fd < 0) failErrno(errno);
+    host::OpenFile file;
+    openSharedFile(file, fileName);
     // One lock over the restart, the append and the count: no visit lost, none counted twice.
-    if (const int err = host::lockWholeFile(file.fd, true)) failErrno(err);
+    lockSharedFile(file, true, fileName);
 
     const host::LocalTime now = host::machine.clock->now();
     const std::string today = dateText(now);
     LogScan scan;
-    scanLog(file.fd, userName, scan);
+    scanLog(file.fd, fileName, userName, scan);
     const off_t size = host::fileSize(file.fd);
-    if (size < 0) failErrno(errno);
+    if (size < 0) failErrno(errno, fileName);
 
     std::string add;
     off_t at = size;
@@ -125,7 +122,7 @@ void LOGONLOG(const std::string& fileName, const std::string& userName, int16_t&
     if (size == 0 || scan.firstLineStart != today) {
         // Yesterday's file, or none yet. Emptied rather than deleted: a node already waiting
         // for the lock holds this very file open and must not write into a deleted one.
-        if (ftruncate(file.fd, 0) != 0) failErrno(errno);
+        if (ftruncate(file.fd, 0) != 0) failErrno(errno, fileName);
         at = 0;
         visits = 1;
     } else {
@@ -136,7 +133,7 @@ void LOGONLOG(const std::string& fileName, const std::string& userName, int16_t&
     }
     add += logonLine(now, userName);
     add += "\r\n";
-    if (const int err = host::writeAt(file.fd, add.data(), add.size(), at)) failErrno(err);
-    if (const int err = file.close()) failErrno(err);
+    if (const int err = host::writeAt(file.fd, add.data(), add.size(), at)) failErrno(err, fileName);
+    if (const int err = file.close()) failErrno(err, fileName);
     count = static_cast<int16_t>(visits > 32767 ? 32767 : visits);
 }

@@ -1,0 +1,56 @@
+#include "host/error_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/shared_file.h"
+
+namespace host {
+
+namespace {
+bool writeWhole(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+}  // namespace
+
+void FileErrorLog::append(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    lines.push_back(text);
+    // Non-blocking and checked, so that a pipe or a device put in its place cannot hold the door.
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return;  // a log that cannot be written must not end the door a second time
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) writeWhole(fd, text);
+    close(fd);
+}
+
+void FileErrorLog::noteCallerFd(int fd) {
+    struct stat st{};
+    if (fd >= 0 && fstat(fd, &st) == 0) callerFiles.push_back(FileId{st.st_dev, st.st_ino});
+}
+
+void FileErrorLog::repeatOnStderr() {
+    struct stat st{};
+    if (fstat(STDERR_FILENO, &st) != 0) return;
+    // A socket on standard error is a caller's connection, whichever descriptor the line uses.
+    if (S_ISSOCK(st.st_mode)) return;
+    for (const FileId& id : callerFiles)
+        if (id.dev == st.st_dev && id.ino == st.st_ino) return;
+    for (const std::string& line : lines) writeWhole(STDERR_FILENO, line);
+    lines.clear();
+}
+
+std::string systemReason(int err) { return err == kNotRegularFile ? "not a regular file" : std::strerror(err); }
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// The door directory's error log: one line for every ending that is not the call's own course
+// (a configuration, drop-file or line failure, a missing file, the error trap) and for the few
+// faults the door works round, so that a sysop can see later why a node ended, headless or not.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+inline constexpr const char* kErrorLogName = "error.log";
+
+struct ErrorLog {
+    virtual ~ErrorLog() = default;
+    // One finished line (no line break).
+    virtual void append(std::string_view line) = 0;
+    // A descriptor of the caller's line: nothing meant for the sysop may go out on it.
+    virtual void noteCallerFd(int fd) {}
+};
+
+// Appends to a file (one write per line, O_APPEND, so nodes sharing it never cut into each
+// other's lines) and repeats each line on standard error once the sysop's terminal is given
+// back, unless standard error is the caller's line.
+struct FileErrorLog final : ErrorLog {
+    explicit FileErrorLog(std::string filePath) : path(std::move(filePath)) {}
+    void append(std::string_view line) override;
+    void noteCallerFd(int fd) override;
+    // Writes the lines logged so far to standard error (after the terminal is restored).
+    void repeatOnStderr();
+
+    std::string path;
+    std::vector<std::string> lines;
+    struct FileId {
+        dev_t dev;
+        ino_t ino;
+    };
+    std::vector<FileId> callerFiles;
+};
+
+// Tests read what would have been logged.
+struct FakeErrorLog final : ErrorLog {
+    std::vector<std::string> lines;
+    void append(std::string_view line) override { lines.emplace_back(line); }
+};
+
+// What the system answered (errno, or kNotRegularFile), in its words.
+std::string systemReason(int err);
+
+}  // namespace host
