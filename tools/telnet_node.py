@@ -2,9 +2,11 @@
 """A one-call BBS node for trying the door with any telnet client.
 
 Listens on 127.0.0.1, answers one telnet caller, negotiates binary, echo by the door and no
-go-ahead, writes a node configuration and DOOR32.SYS (comm type 2, the socket's handle) into the
-door directory, and starts the door with the socket inherited, as a BBS node does. Ends when the
-door ends, with the door's exit code.
+go-ahead, writes DOOR32.SYS (comm type 2, the socket's handle) into a directory of its own and a
+node configuration pointing there, and starts the door with the socket inherited, as a BBS node
+does. The configuration has to lie in the door directory (the door takes only a file name from
+its command line), under a name no other file has. Both are removed when the call ends. Ends
+when the door ends, with the door's exit code.
 
     tools/telnet_node.py --door build/mosscard --dir run [--port 2323] [--name "JOHN DOE"]
     telnet 127.0.0.1 2323
@@ -14,14 +16,16 @@ The first line printed is "listening on 127.0.0.1:PORT" (port 0 picks a free one
 import argparse
 import os
 import select
+import shutil
+import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 BINARY, ECHO, SGA = 0, 1, 3
-NODE_CONFIG = "MCARD02.CNF"
 
 
 def negotiate(conn, settle=0.3):
@@ -37,15 +41,27 @@ def negotiate(conn, settle=0.3):
             return
 
 
-def write_files(door_dir, handle, name, minutes, bbs):
-    """The node's configuration (drop file in the door directory) and DOOR32.SYS."""
-    cfg = [door_dir, bbs, "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS",
+def dos_lines(lines):
+    return "".join(line + "\r\n" for line in lines)
+
+
+def write_files(door_dir, drop_dir, handle, name, minutes, bbs):
+    """DOOR32.SYS in drop_dir, and the node's configuration, naming drop_dir, in the door
+    directory under a fresh name. Returns the configuration's path."""
+    with open(os.path.join(drop_dir, "DOOR32.SYS"), "w", newline="") as f:
+        f.write(dos_lines(["2", str(handle), "38400", bbs, "1", name, name, "10", str(minutes), "1", "1"]))
+    cfg = [drop_dir, bbs, "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS",
            "0", "0", str(minutes), "99"]
-    with open(os.path.join(door_dir, NODE_CONFIG), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in cfg))
-    drop = ["2", str(handle), "38400", bbs, "1", name, name, "10", str(minutes), "1", "1"]
-    with open(os.path.join(door_dir, "DOOR32.SYS"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in drop))
+    for n in range(os.getpid(), os.getpid() + 1000):
+        path = os.path.join(door_dir, "MCARDNODE%d.CNF" % n)
+        try:
+            fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+        except FileExistsError:
+            continue
+        with os.fdopen(fd, "w", newline="") as f:
+            f.write(dos_lines(cfg))
+        return path
+    sys.exit("no free configuration name in " + door_dir)
 
 
 def main():
@@ -74,19 +90,29 @@ def main():
     negotiate(conn)
 
     handle = conn.fileno()
-    write_files(door_dir, handle, args.name, args.minutes, args.bbs)
-    cmd = [door, NODE_CONFIG]
-    if args.socket_arg:
-        cmd += ["--socket", str(handle)]
-    if args.utf8:
-        cmd += ["--utf8"]
-    # The door runs headless, as under a BBS: no terminal, its output only on the socket.
-    door_proc = subprocess.Popen(cmd, cwd=door_dir, pass_fds=[handle], stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, start_new_session=True)
-    print("door started, pid %d" % door_proc.pid, flush=True)
-    conn.close()  # the door holds the call now; when it lets go, the caller is disconnected
-    code = door_proc.wait()
-    print("door ended, exit code %d" % code, flush=True)
+    # Ended from outside (Ctrl-C, SIGTERM), the node still tidies up after itself.
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda number, _frame: sys.exit(128 + number))
+    drop_dir = tempfile.mkdtemp(prefix="mosscard-node-")
+    config = None
+    try:
+        config = write_files(door_dir, drop_dir, handle, args.name, args.minutes, args.bbs)
+        cmd = [door, os.path.basename(config)]
+        if args.socket_arg:
+            cmd += ["--socket", str(handle)]
+        if args.utf8:
+            cmd += ["--utf8"]
+        # The door runs headless, as under a BBS: no terminal, its output only on the socket.
+        door_proc = subprocess.Popen(cmd, cwd=door_dir, pass_fds=[handle], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, start_new_session=True)
+        print("door started, pid %d" % door_proc.pid, flush=True)
+        conn.close()  # the door holds the call now; when it lets go, the caller is disconnected
+        code = door_proc.wait()
+        print("door ended, exit code %d" % code, flush=True)
+    finally:
+        if config:
+            os.unlink(config)
+        shutil.rmtree(drop_dir, ignore_errors=True)
     sys.exit(code)
 
 

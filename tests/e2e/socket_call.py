@@ -1,4 +1,5 @@
 """A telnet caller on a real socket that the node launcher hands to the door through DOOR32.SYS."""
+import fcntl
 import os
 import random
 import signal
@@ -31,9 +32,14 @@ def move_and_back(caller, what=""):
 
 
 def startup_to_board():
-    caller, node, pid, _ = on_board()
+    caller, node, pid, ddir = on_board()
     check("Card(s) Left To Toss" in caller.text(), "no toss count on the board")
+    before = set(os.listdir(ddir))
     finish(caller, node)
+    # The node's drop file never was in the door directory, and its configuration is gone.
+    left = set(os.listdir(ddir))
+    check(not [n for n in before | left if n.upper() == "DOOR32.SYS"], "a DOOR32.SYS in the door directory")
+    check(not [n for n in left if n.startswith("MCARDNODE")], "the node's configuration was left: %r" % left)
 
 
 def game_move():
@@ -126,6 +132,47 @@ def sigterm_ends_the_call():
     caller.wait_hang_up()
 
 
+def holds_open(pid, path, seconds=10):
+    """True once the process has `path` open (it is then waiting for the lock on it)."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        fds = "/proc/%d/fd" % pid
+        try:
+            if any(os.path.realpath(os.path.join(fds, fd)) == path for fd in os.listdir(fds)):
+                return True
+        except OSError:
+            return False
+        time.sleep(0.02)
+    return False
+
+
+def waiting_on_a_lock(end, how):
+    """A node that waits for player.dat, which another process (this test) holds locked, ends
+    within 2 s of `end`: the wait is the door's own, not the kernel's."""
+    ddir = door_dir(DATA)
+    player = os.path.realpath(os.path.join(ddir, "player.dat"))
+    with open(player, "ab") as held:
+        fcntl.lockf(held, fcntl.LOCK_EX)
+        caller, node, pid = start_socket_call(BINARY, ddir)
+        check(holds_open(pid, player), "the door never opened player.dat")
+        check(node.poll() is None, "the door ended while the lock was held")
+        end(caller, pid)
+        start = time.monotonic()
+        code = node.wait(timeout=10)
+        took = time.monotonic() - start
+    check(code == 0, "the door exited with %d" % code)
+    check(took < 2.0, "the door took %.2f s to end after %s" % (took, how))
+    print("  door ended %.3f s after %s" % (took, how))
+
+
+def sigterm_ends_a_lock_wait():
+    waiting_on_a_lock(lambda caller, pid: os.kill(pid, signal.SIGTERM), "SIGTERM")
+
+
+def hang_up_ends_a_lock_wait():
+    waiting_on_a_lock(lambda caller, pid: caller.close(), "the hang-up")
+
+
 def utf8_caller():
     caller, node, pid, _ = on_board(utf8=True)
     t = caller.text()
@@ -144,4 +191,6 @@ sys.exit(run([
     ("the caller hangs up mid-game", hang_up_mid_game),
     ("SIGTERM ends the call like a lost carrier", sigterm_ends_the_call),
     ("a UTF-8 caller sees the glyphs in UTF-8", utf8_caller),
+    ("SIGTERM ends a wait for a locked player file", sigterm_ends_a_lock_wait),
+    ("a hang-up ends a wait for a locked player file", hang_up_ends_a_lock_wait),
 ]))
