@@ -72,3 +72,22 @@ TEST(Arguments, WatchTakesANodeOrAPathOrNothing) {
         }
     }
 }
+
+TEST(Arguments, HelpInTheWaysPeopleAskForIt) {
+    const struct {
+        std::vector<std::string> args;
+        bool help;
+        const char* commandLine;
+    } cases[] = {
+        {{"--help"}, true, ""},
+        {{"-h"}, true, ""},
+        {{"LOCAL", "-?"}, true, "LOCAL"},
+        {{"LOCAL", "MCARD02.CNF"}, false, "LOCAL MCARD02.CNF"},
+        {{"--halp"}, false, ""},  // an unknown option is an error, not help
+    };
+    for (const auto& c : cases) {
+        const ProgramOptions o = parseArguments(c.args);
+        EXPECT_EQ(o.help, c.help) << c.args.back();
+        EXPECT_EQ(o.commandLine, c.commandLine) << c.args.back();
+    }
+}

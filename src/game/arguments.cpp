@@ -4,7 +4,7 @@
 
 const char* const kUsage =
     "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT] [--utf8]\n"
-    "                [--help] [--version]\n"
+    "                [--help | -h | -?] [--version]\n"
     "       mosscard --watch [N | PATH]\n"
     "\n"
     "A card game door for bulletin-board systems. Run it in the door's directory.\n"
@@ -16,7 +16,7 @@ const char* const kUsage =
     "               the caller is on a TCP server the BBS started (on this machine unless\n"
     "               HOST is named); plain bytes, no telnet\n"
     "  --utf8       send the caller UTF-8 instead of code page 437\n"
-    "  --help       show this text\n"
+    "  --help, -h   show this text\n"
     "  --version    show the version\n"
     "  --watch N    show node N's local screen on this terminal and type its sysop's keys\n"
     "               (node N of the door's directory, or the socket PATH); Ctrl-] detaches.\n"
@@ -77,7 +77,9 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
     };
     for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
         const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0) {
+        if (a == "-h" || a == "-?") {
+            o.help = true;  // what people type first; no door's command-line word looks like it
+        } else if (a.rfind("--", 0) != 0) {
             if (!o.commandLine.empty()) o.commandLine += ' ';
             o.commandLine += a;
         } else if (a == "--stdio") {

@@ -273,6 +273,19 @@ struct CursesConsole final : SysopConsole {
 
     int pollFd() const override { return live() ? STDIN_FILENO : -1; }
 
+    // A terminal smaller than the page shows what fits, and on its last row what it needs.
+    bool tooSmall() const { return LINES < kRows || COLS < kCols; }
+
+    void sayTooSmall() {
+        char text[96];
+        std::snprintf(text, sizeof text, " The door's screen needs 80x25; this terminal is %dx%d. ", COLS, LINES);
+        const int row = std::min(kRows, LINES) - 1;
+        wattrset(stdscr, A_REVERSE);
+        mvwaddnstr(stdscr, row, 0, text, COLS);
+        wclrtoeol(stdscr);
+        wattrset(stdscr, A_NORMAL);
+    }
+
     void footnote(std::string_view text) override {
         if (text == note) return;
         note.assign(text);
@@ -282,6 +295,8 @@ struct CursesConsole final : SysopConsole {
     void present(const TextScreen& s) override {
         if (!begin() || !live()) return;
         if (drawnOnce && s.version == drawnVersion && !fullRedraw && noteShown) return;
+        // The notice covers cells the differences know nothing of: draw everything each time.
+        if (tooSmall()) fullRedraw = true;
         if (fullRedraw) werase(stdscr);
         // The only clear besides the first refresh's: what a resized terminal shows is unknown.
         if (clearFirst) clearok(curscr, TRUE);
@@ -309,6 +324,7 @@ struct CursesConsole final : SysopConsole {
             waddnstr(stdscr, note.c_str(), std::min<int>(static_cast<int>(note.size()), COLS - 1));
         }
         noteShown = true;
+        if (tooSmall()) sayTooSmall();
         const bool cursorOn = s.cursorVisible && s.row < rows && s.col < cols;
         if (cursorState != (cursorOn ? 1 : 0)) {
             curs_set(cursorOn ? 1 : 0);
