@@ -1,4 +1,5 @@
-# Two commands: `make play` and `make test`. Both install what the machine lacks first.
+# Two commands: `make play` and `make test`. Both install what the machine lacks first (play
+# only what building and playing need).
 BUILD ?= build
 CHECK_BUILD ?= build-check
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -6,10 +7,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 .PHONY: play test build check-build deps bench fuzz install clean
 
 deps:
-	@tools/deps.sh
+	@tools/deps.sh test
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DMOSSCARD_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The checking build (clang): the program, the tests and the fuzz targets, all under the
@@ -21,9 +22,16 @@ check-build: deps
 test: check-build
 	@cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-play: build
+# Only what playing needs, and not a word before the game unless something fails.
+PLAY_LOG = $(BUILD).play.log
+play:
+	@tools/deps.sh play
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DMOSSCARD_TESTS=OFF && \
+		cmake --build $(BUILD) -j $(JOBS) --target mosscard; } >$(PLAY_LOG) 2>&1 || \
+		{ cat $(PLAY_LOG); rm -f $(PLAY_LOG); exit 1; }
+	@rm -f $(PLAY_LOG)
 	@tools/layout-run.sh data run
-	@cd run && ../$(BUILD)/mosscard LOCAL
+	@cd run && $(abspath $(BUILD))/mosscard LOCAL
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benches

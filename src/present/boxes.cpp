@@ -59,7 +59,11 @@ void FRAMEWIN(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t 
     CONGOTO(top, left);
 
     if (!title.empty()) {
-        const std::string t = f[kTitleLeft] + (" " + std::string(title) + " ") + f[kTitleRight];
+        std::string t(1, f[kTitleLeft]);
+        t += ' ';
+        t += title;
+        t += ' ';
+        t += f[kTitleRight];
         const int d = inside - static_cast<int>(t.size());
         const int h = d / 2;
         const int extra = (d % 2 != 0) ? 1 : 0;
