@@ -27,7 +27,7 @@ PLAY_LOG = $(BUILD).play.log
 play:
 	@tools/deps.sh play
 	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DMOSSCARD_TESTS=OFF && \
-		cmake --build $(BUILD) -j $(JOBS) --target mosscard; } >$(PLAY_LOG) 2>&1 || \
+		cmake --build $(BUILD) -j $(JOBS) --target mosscard screen_library; } >$(PLAY_LOG) 2>&1 || \
 		{ cat $(PLAY_LOG); rm -f $(PLAY_LOG); exit 1; }
 	@rm -f $(PLAY_LOG)
 	@tools/layout-run.sh data run

@@ -60,7 +60,10 @@ protected:
     // The five rows of a slot's picture, joined by '|'.
     std::string slotPicture(int16_t slot) {
         std::string out;
-        for (int i = 0; i < 5; ++i) out += (i ? "|" : "") + cells(SlotTop(slot) + i, SlotLeft(slot), 7);
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0) out += '|';
+            out += cells(SlotTop(slot) + i, SlotLeft(slot), 7);
+        }
         return out;
     }
     std::string column42(int fromRow, int count) {

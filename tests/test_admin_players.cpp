@@ -60,7 +60,7 @@ TEST_F(AdminPlayers, NamesOnTheCommandLineMatchAsTheDoorMatchesThem) {
                         "rank        3 of 4\n"},
         {"  JOHN DOE   ", 0, "record      1\n"},           // padding does not count
         {"J\xC3\xB6RG", 0, "record      4\n"},             // typed in UTF-8, stored in code page 437
-        {"john doe", 1, "player.dat: no player \"john doe\""},  // letter case counts
+        {"john doe", 0, "record      1\n"},       // another letter case, as the door finds it
         {"NOBODY", 1, "no player \"NOBODY\""},
         {"A NAME THAT IS LONGER THAN THIRTY", 2, "is 33 characters long; the player file keeps 30"},
         {"BAD\x1b[31m", 2, "control byte 0x1B"},

@@ -161,8 +161,12 @@ TEST(Cp437, EveryCodeShowsAndTypesAlikeOnTheSysopsTerminalAndForAUtf8Caller) {
         const auto byte = static_cast<uint8_t>(b);
         const char32_t glyph = host::cp437ToUnicode(byte);
         const std::string_view utf8 = host::cp437ToUtf8(byte);
-        if (b >= 0x80) EXPECT_EQ(utf8, iconvCp437(byte));
-        if (b >= 0x20 && b < 0x7F) EXPECT_EQ(glyph, char32_t(b));
+        if (b >= 0x80) {
+            EXPECT_EQ(utf8, iconvCp437(byte));
+        }
+        if (b >= 0x20 && b < 0x7F) {
+            EXPECT_EQ(glyph, char32_t(b));
+        }
         // Typing the glyph gives the byte back, except for the pictures of control codes (and
         // NUL's blank, which is a space).
         const bool picture = (b > 0 && b < 0x20) || b == 0x7F;

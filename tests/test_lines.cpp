@@ -364,7 +364,7 @@ TEST(TtyLine, ATerminalThatAnswersEverythingItReceivesNeverDeadlocksASend) {
     const std::string slave = ptyPair(p);
     auto line = host::TtyLine::openDevice(slave);
     ASSERT_NE(line, nullptr);
-    ASSERT_TRUE(line->configure(38400, 0, 8));
+    ASSERT_TRUE(line->configure(38400, k8N1));
     struct termios t{};
     tcgetattr(p.caller, &t);
     cfmakeraw(&t);

@@ -240,7 +240,7 @@ TEST_F(PlayerFileTest, SharedFilesThatAreDevicesAreRefusedAtOnce) {
             ADD_FAILURE() << "no failure";
         } catch (const DoorFailure& f) {
             EXPECT_EQ(f.number, failure::badFileMode);
-            EXPECT_EQ(f.detail, path + ": not a regular file");
+            EXPECT_EQ(f.detail(), path + ": not a regular file");
         }
         unlink(path.c_str());
     }
@@ -366,7 +366,7 @@ TEST_F(PlayerFileTest, ALockHeldElsewhereIsWaitedForAndNeverForEver) {
             ADD_FAILURE() << "no failure";
         } catch (const DoorFailure& f) {
             EXPECT_EQ(f.number, failure::permissionDenied);
-            EXPECT_EQ(f.detail, dir + "/player.dat: still locked by another process after 30 seconds");
+            EXPECT_EQ(f.detail(), dir + "/player.dat: still locked by another process after 30 seconds");
         }
         EXPECT_GE(clock.steady - since, 30000);
         EXPECT_LT(clock.steady - since, 40000);
@@ -426,7 +426,7 @@ TEST_F(PlayerFileTest, AFullDiskLeavesNoPartOfARecord) {
         ADD_FAILURE() << "the disk was not full";
     } catch (const DoorFailure& f) {
         EXPECT_EQ(f.number, failure::diskFull);
-        EXPECT_EQ(f.detail, disk + "/player.dat: No space left on device");
+        EXPECT_EQ(f.detail(), disk + "/player.dat: No space left on device");
     }
     EXPECT_EQ(size("player.dat"), 55 * 74L) << "a torn record was left";
     // With room again the record goes where it belongs, whole.

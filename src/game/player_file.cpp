@@ -1,5 +1,7 @@
 #include "game/player_file.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "doorkit/failure.h"
 #include "doorkit/shared_files.h"
 #include "host/ascii_text.h"
+#include "host/door_files.h"
 
 namespace {
 // Records read at a time while scanning: large reads, bounded memory.
