@@ -55,7 +55,7 @@ TEST(SocketLine, TelnetInputTable) {
     const struct { std::string fromClient, keys, answer; const char* what; } cases[] = {
         {"hello", "hello", "", "plain keys"},
         {"a" + IAC + IAC + "b", "a\xff" "b", "", "a doubled 0xFF is one key"},
-        {"\r" + std::string(1, '\0') + "x", "\rx", "", "CR NUL arrives as CR"},
+        {std::string("\r\0x", 3), "\rx", "", "CR NUL arrives as CR"},
         {"\r\nx", "\rx", "", "CR LF arrives as CR"},
         {"\n", "\n", "", "a lone LF stays"},
         {"\r\r\n", "\r\r", "", "only the byte right after a CR is dropped"},

@@ -361,6 +361,7 @@ struct CursesConsole final : SysopConsole {
         if (!open) return;
         open = false;
         if (term == nullptr) return;  // never taken: nothing to give back
+        const int colours = colour ? COLORS : 0;  // before the screen that knows it goes
         disarmEmergency();
         if (!suspended) {
             curs_set(1);
@@ -371,7 +372,7 @@ struct CursesConsole final : SysopConsole {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
         // The page the door ended on stays readable in the terminal's normal screen (the
         // alternate one it was drawn in is gone): its last words are why it ended.
-        if (!lost) std::fputs(pageAsText(machine.screen, colour ? COLORS : 0).c_str(), stdout);
+        if (!lost) std::fputs(pageAsText(machine.screen, colours).c_str(), stdout);
         std::fflush(stdout);
     }
 
