@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "door_fixture.h"
@@ -240,6 +242,35 @@ TEST_F(SerialLines, AWakeUpReadsTheLineOnceAndOnlyWhenSomethingCame) {
     EXPECT_THROW(WAITKEY(key), DoorExit) << "four minutes without a key";
     EXPECT_EQ(counted.reads, 1) << "poll said the line had nothing: no read";
     EXPECT_EQ(clock.waits, 3) << "one sleep to the limit and the good-bye pauses";
+}
+
+TEST_F(SerialLines, AKeyTakenWhileASendWaitedIsTheNextKey) {
+    // The line was just found empty; then a screen waits for room while the caller types "6"
+    // and only then reads. The key is in the line's hands, not the descriptor's: the next wait
+    // for a key must take it rather than sleep on a descriptor that has nothing more.
+    FdPair p;
+    unixPair(p);
+    openCaller(p.releaseDoor());
+    config.bbsName = "BBS";
+    EXPECT_EQ(COMEMPTY(), 1);
+    const std::string screen(1 << 20, 'x');
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the send is waiting by now
+        put(p.caller, "6");
+        size_t got = 0;
+        char buf[65536];
+        while (got < screen.size()) {
+            const ssize_t n = read(p.caller, buf, sizeof buf);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+    });
+    COMSENDSTR(screen);
+    COMFLUSH();
+    caller.join();
+    int16_t key = 0;
+    EXPECT_EQ(WAITKEY(key), '6');
+    EXPECT_EQ(clock.waitedMs, 0) << "the key was there: no sleep";
 }
 
 TEST_F(SerialLines, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheCall) {

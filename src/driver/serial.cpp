@@ -90,7 +90,7 @@ void COMSENDSTR(std::string_view text) {
 }
 
 void COMFILLRING() {
-    if (!port.open || stillQuiet(port.quietUntil)) return;
+    if (!port.open || (stillQuiet(port.quietUntil) && !port.line->holding())) return;
     // Free room, keeping one slot empty so that head == tail means empty.
     const size_t used = COMRINGCOUNT();
     size_t room = PortState::kRingSize - 1 - used;

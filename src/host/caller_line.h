@@ -18,6 +18,9 @@ struct CallerLine {
     virtual bool send(const uint8_t* data, size_t length) = 0;
     // Descriptor to block on while waiting; -1 when there is none.
     virtual int pollFd() const { return -1; }
+    // True when the line already took in bytes it has not handed out (a send took them while
+    // it waited for room): they wait whatever the descriptor says.
+    virtual bool holding() const { return false; }
     // Lets the line go without hanging up the caller.
     virtual void close() {}
 };

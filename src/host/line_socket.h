@@ -43,6 +43,7 @@ struct SocketLine final : CallerLine {
     size_t receive(uint8_t* buf, size_t max) override;
     bool send(const uint8_t* data, size_t length) override;
     int pollFd() const override { return io.inFd; }
+    bool holding() const override { return !io.held.empty(); }
     void close() override;
 
     // libtelnet's events land here.

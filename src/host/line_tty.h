@@ -70,6 +70,7 @@ struct TtyLine final : CallerLine {
     size_t receive(uint8_t* buf, size_t max) override { return io.readSome(buf, max); }
     bool send(const uint8_t* data, size_t length) override { return io.writeAll(data, length); }
     int pollFd() const override { return io.inFd; }
+    bool holding() const override { return !io.held.empty(); }
     void close() override;
 };
 
