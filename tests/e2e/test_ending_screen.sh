@@ -86,7 +86,8 @@ case_small() {
     t send-keys -t "$name" -l "TESTER"
     t send-keys -t "$name" Enter
     wait_pane "$name" 'Is This Correct' 50 && t send-keys -t "$name" y
-    sleep 1
+    # The next question comes after the status lines are drawn.
+    wait_pane "$name" 'Use An Alias' 50 || fail "$name" "the log-in did not go on"
     pane "$name" | g -q '\[End\]=Keys' && fail "$name" "a 24-row terminal shows the 25th row"
     t resize-window -t "$name" -x 80 -y 25
     wait_pane "$name" '\[End\]=Keys' 50 || fail "$name" "the second status line did not appear after the resize"
