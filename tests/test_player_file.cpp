@@ -1,6 +1,7 @@
 // The player file: record layout, look-up, recording games, torn files, files that are no
 // files, locks held elsewhere and a full disk.
 #include <sys/mount.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "host/ascii_text.h"
 #include "host/door_files.h"
+#include "host/shared_file.h"
 #include "player_fixture.h"
 #include "present/logonlog.h"
 
@@ -345,6 +348,24 @@ struct LockHolder {
     }
 };
 }  // namespace
+
+TEST_F(PlayerFileTest, ABlockingLockWaitTakesTheLockWhenGivenBackAndEndsWhenTheTimeIsUp) {
+    const std::string path = dir + "/player.dat";
+    LockHolder holder(path);
+    ASSERT_GT(holder.pid, 0);
+    host::OpenFile file(open(path.c_str(), O_RDWR));
+    ASSERT_GE(file.fd, 0);
+    EXPECT_EQ(host::lockWholeFileWithin(file.fd, false, 20), EAGAIN);
+    std::thread letGo([&] {
+        usleep(50000);
+        holder.release();
+    });
+    EXPECT_EQ(host::lockWholeFileWithin(file.fd, true, 10000), 0);
+    letGo.join();
+    itimerval left{};
+    getitimer(ITIMER_REAL, &left);
+    EXPECT_EQ(left.it_value.tv_sec + left.it_value.tv_usec, 0) << "an alarm was left running";
+}
 
 TEST_F(PlayerFileTest, ALockHeldElsewhereIsWaitedForAndNeverForEver) {
     setCaller("WAITER");

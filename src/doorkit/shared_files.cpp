@@ -8,9 +8,8 @@
 #include "host/machine.h"
 
 namespace {
-// Between two tries: short enough that a lock given back is taken at once, long enough that a
-// wait costs nothing.
-constexpr int kRetryMs = 100;
+// The longest blocking wait for a lock before the line and the signals are looked at again.
+constexpr int kLockWaitMs = 100;
 }  // namespace
 
 void openSharedFile(host::OpenFile& file, std::string_view name) {
@@ -18,16 +17,16 @@ void openSharedFile(host::OpenFile& file, std::string_view name) {
 }
 
 void lockSharedFile(host::OpenFile& file, bool exclusive, std::string_view name) {
-    const int64_t since = host::machine.clock->steadyMs();
-    for (;;) {
-        const int err = host::tryLockWholeFile(file.fd, exclusive);
-        if (err == 0) return;
+    int err = host::tryLockWholeFile(file.fd, exclusive);
+    const int64_t since = err == EAGAIN ? host::machine.clock->steadyMs() : 0;
+    while (err != 0) {
         if (err != EAGAIN) failErrno(err, name);
         if (host::machine.clock->steadyMs() - since >= kLockPatienceSeconds * 1000LL) {
             throw DoorFailure(failure::permissionDenied, 0, host::absolutePath(name),
                               "still locked by another process after " + std::to_string(kLockPatienceSeconds) +
                                   " seconds");
         }
-        pauseBeforeRetry(kRetryMs);
+        checkBetweenWaits();  // a hang-up or an end request ends the wait
+        err = host::lockWholeFileWithin(file.fd, exclusive, kLockWaitMs);
     }
 }

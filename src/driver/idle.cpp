@@ -96,7 +96,7 @@ void sleepMs(int ms) {
         serveWatch(clock.waitFds(fds, static_cast<int>(left)), 1u);
 }
 
-void pauseBeforeRetry(int ms) {
+void checkBetweenWaits() {
     endIfRequested();
     bool ringFull = false;
     if (port.open) {
@@ -105,9 +105,9 @@ void pauseBeforeRetry(int ms) {
         ringFull = COMRINGCOUNT() == PortState::kRingSize - 1;
     }
     flushOutput();
-    // The line wakes the wait when the caller hangs up (or types, which the ring then keeps).
+    // The line is readable when the caller hung up (or typed, which the ring then keeps).
     pollfd set[2] = {{port.open && !ringFull ? port.line->pollFd() : -1, POLLIN, 0}, {host::signalFd(), POLLIN, 0}};
-    machine.clock->pollLine(set, ms);
+    machine.clock->pollLine(set, 0);
     endIfRequested();
     if (port.open) {
         noteEmpty(port.quietUntil, set[0].revents == 0, set[0].fd >= 0);

@@ -28,7 +28,7 @@ bool stillQuiet(int64_t quietUntil);
 // The source was found empty (a read took all there was, fewer bytes than it had room for; or
 // poll says nothing is there), or not.
 void noteEmpty(int64_t& quietUntil, bool empty, bool pollable);
-// Sleeps up to ms while the door waits for something it retries (a lock another process holds).
-// As in any wait, a request to end the call or a caller who hung up ends the call here; the
-// caller's keys meanwhile stay in the receive ring.
-void pauseBeforeRetry(int ms);
+// A look at the line and the signals between two blocking waits for something other than them
+// (a lock another process holds). As in any wait, a request to end the call or a caller who hung
+// up ends the call here; the caller's keys meanwhile stay in the receive ring.
+void checkBetweenWaits();

@@ -1,10 +1,12 @@
 #include "host/shared_file.h"
 
 #include <fcntl.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,7 +25,8 @@ int OpenFile::close() {
 }
 
 namespace {
-int setLock(int fd, short type, int command) {
+// One fcntl lock call on the whole file: 0 or its errno.
+int setLockOnce(int fd, short type, int command) {
 #ifdef MOSSCARD_NO_FILE_LOCKS
     // Only for showing that the multi-process stress test catches a door without locks.
     (void)fd;
@@ -36,13 +39,26 @@ int setLock(int fd, short type, int command) {
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 0;  // to the end of the file, however far it grows
+    return fcntl(fd, command, &fl) == 0 ? 0 : errno;
+#endif
+}
+
+int setLock(int fd, short type, int command) {
     for (;;) {
-        if (fcntl(fd, command, &fl) == 0) return 0;
+        const int err = setLockOnce(fd, type, command);
         // A signal (hang-up, end request) breaks the wait: the holder only ever keeps a lock for
         // one file operation, so keep waiting; the request is seen at the next key poll.
-        if (errno != EINTR) return errno;
+        if (err != EINTR) return err;
     }
-#endif
+}
+
+void onAlarm(int) {}
+
+void armAlarm(int ms) {
+    itimerval t{};
+    t.it_value.tv_sec = ms / 1000;
+    t.it_value.tv_usec = (ms % 1000) * 1000;
+    setitimer(ITIMER_REAL, &t, nullptr);
 }
 }  // namespace
 
@@ -71,6 +87,26 @@ int lockWholeFile(int fd, bool exclusive) { return setLock(fd, exclusive ? F_WRL
 int tryLockWholeFile(int fd, bool exclusive) {
     const int err = setLock(fd, exclusive ? F_WRLCK : F_RDLCK, F_SETLK);
     return err == EACCES ? EAGAIN : err;  // some systems answer a held lock with EACCES
+}
+
+int lockWholeFileWithin(int fd, bool exclusive, int ms) {
+    const short type = exclusive ? F_WRLCK : F_RDLCK;
+    int err = tryLockWholeFile(fd, exclusive);
+    if (err != EAGAIN || ms <= 0) return err;
+    // The kernel hands the lock over the moment it is given back; an alarm without SA_RESTART
+    // bounds the blocking wait, so the caller can look at its line and signals between waits.
+    static const bool handled = [] {
+        struct sigaction sa{};
+        sa.sa_handler = onAlarm;
+        sigemptyset(&sa.sa_mask);
+        return sigaction(SIGALRM, &sa, nullptr) == 0;
+    }();
+    if (!handled) return EAGAIN;
+    armAlarm(ms);
+    err = setLockOnce(fd, type, F_SETLKW);
+    armAlarm(0);
+    // EDEADLK: the kernel saw a cycle with another waiter; trying again later resolves it.
+    return err == EINTR || err == EACCES || err == EDEADLK ? EAGAIN : err;
 }
 
 int unlockWholeFile(int fd) { return setLock(fd, F_UNLCK, F_SETLK); }
