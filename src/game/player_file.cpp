@@ -51,7 +51,7 @@ std::string spaceFilled(std::string_view text, size_t width) {
 
 namespace {
 bool isPlayerName(std::string_view name) {
-    return name.find('\0') == std::string_view::npos && !host::trimBlanks(name).empty();
+    return name.find('\0') == std::string_view::npos && name.find_first_not_of(' ') != std::string_view::npos;
 }
 }  // namespace
 
@@ -73,7 +73,10 @@ void openPlayerFile(PlayerFile& pf) {
 void lockPlayerFile(PlayerFile& pf, bool exclusive) {
     for (;;) {
         lockSharedFile(pf.file, exclusive, kPlayerFileName);
-        if (pf.path.empty() || host::stillNamed(pf.file.fd, pf.path.c_str())) return;
+        if (pf.path.empty() || (!exclusive && pf.listing) || host::stillNamed(pf.file.fd, pf.path.c_str())) {
+            pf.listing = !exclusive;
+            return;
+        }
         if (const int err = pf.file.close()) failErrno(err, kPlayerFileName);
         pf.file.fd = open(pf.path.c_str(), pf.openFlags, 0666);
         if (pf.file.fd < 0) failErrno(errno, kPlayerFileName);
@@ -125,16 +128,15 @@ int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& fo
         for (int32_t i = 0; i < held; ++i) {
             const char* bytes = chunk.data() + static_cast<size_t>(i) * kPlayerRecordSize;
             const std::string_view name(bytes, 30);
-            if (!isPlayerName(name)) continue;
             const std::string_view trimmed = host::trimBlanks(name);
-            if (trimmed == wanted) {
-                found = decodePlayerRecord(bytes);
-                return first + i;
-            }
-            if (otherCase == 0 && host::equalsIgnoringAsciiCase(trimmed, wanted)) {
-                otherCase = first + i;
-                found = decodePlayerRecord(bytes);
-            }
+            // The length first: it rules out nearly every record in either letter case.
+            if (trimmed.size() != wanted.size()) continue;
+            const bool exact = trimmed == wanted;
+            if (!exact && (otherCase != 0 || !host::equalsIgnoringAsciiCase(trimmed, wanted))) continue;
+            if (!isPlayerName(name)) continue;
+            found = decodePlayerRecord(bytes);
+            if (exact) return first + i;
+            otherCase = first + i;
         }
         if (held < kScanChunk) return otherCase;
     }

@@ -38,13 +38,15 @@ struct PlayerFile {
     host::OpenFile file;
     std::string path;   // as opened, and the way it is opened again
     int openFlags = 0;
+    bool listing = false;  // locked for reading before: a listing reads on in the file it began in
 };
 
 // Opens "player.dat" in the door's directory, creating it empty when missing.
 void openPlayerFile(PlayerFile& pf);
 // Waits for the lock. The sysop's tools rewrite the whole file by renaming a new one over it
 // while they hold the lock; whoever was waiting on the old file then opens the new one and
-// waits again, so no record is ever written into a file that has been replaced.
+// waits again, so no record is ever written into a file that has been replaced. A reader that
+// locks chunk by chunk checks the name at its first lock only and reads one file to the end.
 void lockPlayerFile(PlayerFile& pf, bool exclusive);
 void unlockPlayerFile(PlayerFile& pf);
 void closePlayerFile(PlayerFile& pf);

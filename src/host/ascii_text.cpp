@@ -10,6 +10,12 @@ std::string asciiUpper(std::string_view text) {
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    // Bytes that differ in more than the case bit never match: one pass without branches rules
+    // out nearly every pair (a scan of a large player file compares each name).
+    unsigned diff = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        diff |= (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])) & ~0x20u;
+    if (diff != 0) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (asciiUpper(static_cast<unsigned char>(a[i])) != asciiUpper(static_cast<unsigned char>(b[i])))
             return false;
@@ -28,6 +34,12 @@ bool isBlank(char c, std::string_view blanks) {
 
 std::string_view trimBlanks(std::string_view text, std::string_view blanks) {
     size_t first = 0, end = text.size();
+    if (blanks.size() == 1) {  // spaces alone, nearly always: the player file's names
+        const char blank = blanks[0];
+        while (first < end && text[first] == blank) ++first;
+        while (end > first && text[end - 1] == blank) --end;
+        return text.substr(first, end - first);
+    }
     while (first < end && isBlank(text[first], blanks)) ++first;
     while (end > first && isBlank(text[end - 1], blanks)) --end;
     return text.substr(first, end - first);
