@@ -4,6 +4,12 @@
 
 #include "driver/line_choice.h"
 
+// GCC 12 takes the strings of the designated-initializer temporaries below for uninitialized when
+// it inlines the table (a false positive of its -Wmaybe-uninitialized; clang sees nothing).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace {
 using Kind = LineChoice::Kind;
 using Given = LineGiven::Kind;

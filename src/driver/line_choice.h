@@ -10,13 +10,13 @@ struct LineGiven {
     enum class Kind : uint8_t { None, Stdio, Socket, Connect };
     Kind kind = Kind::None;
     int fd = -1;           // Socket: the inherited descriptor
-    std::string host;      // Connect: empty for the loopback address
+    std::string host{};    // Connect: empty for the loopback address
     uint16_t tcpPort = 0;  // Connect
 };
 
 // Everything the choice looks at, gathered by the door set-up.
 struct LineRequest {
-    LineGiven given;
+    LineGiven given{};
     bool localWord = false;  // "LOCAL" on the command line
     bool dropLocal = false;  // the drop file (or the local log-in after it) says local
     // DOOR32.SYS names the line itself with its comm handle.
@@ -33,8 +33,8 @@ struct LineRequest {
     uint16_t comBase = 0;
     // The devices the sysop named: COM n's, and a DIGIBOARD channel's, "%d" standing for the
     // channel number.
-    std::string comDevice;
-    std::string digiPattern;
+    std::string comDevice{};
+    std::string digiPattern{};
 };
 
 struct LineChoice {
