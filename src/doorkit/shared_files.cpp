@@ -26,7 +26,7 @@ void lockSharedFile(host::OpenFile& file, bool exclusive, std::string_view name)
                               "still locked by another process after " + std::to_string(kLockPatienceSeconds) +
                                   " seconds");
         }
-        checkBetweenWaits();  // a hang-up or an end request ends the wait
         err = host::lockWholeFileWithin(file.fd, exclusive, kLockWaitMs);
+        if (err == EAGAIN) checkBetweenWaits();  // a hang-up or an end request ends the wait
     }
 }

@@ -90,9 +90,7 @@ int tryLockWholeFile(int fd, bool exclusive) {
 }
 
 int lockWholeFileWithin(int fd, bool exclusive, int ms) {
-    const short type = exclusive ? F_WRLCK : F_RDLCK;
-    int err = tryLockWholeFile(fd, exclusive);
-    if (err != EAGAIN || ms <= 0) return err;
+    if (ms <= 0) return tryLockWholeFile(fd, exclusive);
     // The kernel hands the lock over the moment it is given back; an alarm without SA_RESTART
     // bounds the blocking wait, so the caller can look at its line and signals between waits.
     static const bool handled = [] {
@@ -103,7 +101,7 @@ int lockWholeFileWithin(int fd, bool exclusive, int ms) {
     }();
     if (!handled) return EAGAIN;
     armAlarm(ms);
-    err = setLockOnce(fd, type, F_SETLKW);
+    const int err = setLockOnce(fd, exclusive ? F_WRLCK : F_RDLCK, F_SETLKW);
     armAlarm(0);
     // EDEADLK: the kernel saw a cycle with another waiter; trying again later resolves it.
     return err == EINTR || err == EACCES || err == EDEADLK ? EAGAIN : err;

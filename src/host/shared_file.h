@@ -41,8 +41,8 @@ int fileProblem(const std::string& path);
 int lockWholeFile(int fd, bool exclusive);
 // The same without waiting: EAGAIN while another process holds a lock in the way.
 int tryLockWholeFile(int fd, bool exclusive);
-// Tries, then waits up to ms for the lock (the process's real-time alarm bounds the wait):
-// 0, EAGAIN when another process still holds it, or the errno of the refusal.
+// Waits up to ms for the lock (the process's real-time alarm bounds the wait): 0, EAGAIN when
+// another process still holds it, or the errno of the refusal.
 int lockWholeFileWithin(int fd, bool exclusive, int ms);
 // Gives the lock back; 0 or errno.
 int unlockWholeFile(int fd);
