@@ -156,20 +156,27 @@ TEST_F(StartDoor, ALineThatCannotBeOpenedEndsTheCallSayingWhy) {
     const struct {
         const char* what;
         int16_t interfaceType;
+        int16_t channel;
         const char* dropFile;
         std::vector<std::string> lines;
         std::string why;
     } cases[] = {
-        {"no such device for COM1", 0, "DOOR.SYS", doorSys("COM1:"), dir + "/no-such-tty: No such file or directory"},
-        {"a DOOR32.SYS handle of -1", 0, "DOOR32.SYS",
+        {"no such device for COM1", 0, 0, "DOOR.SYS", doorSys("COM1:"), dir + "/no-such-tty: No such file or directory"},
+        {"no such device for DIGIBOARD channel 3", 1, 3, "DOOR.SYS", doorSys("COM1:"),
+         dir + "/no-digi-3: No such file or directory"},
+        {"an INT14/EBIOS channel that is no open descriptor", 2, 999, "DOOR.SYS", doorSys("COM1:"),
+         "INT14/EBIOS channel 999 is not an open descriptor."},
+        {"a DOOR32.SYS handle of -1", 0, 0, "DOOR32.SYS",
          {"2", "-1", "38400", "BBS", "1", "John Doe", "JD", "100", "30", "1", "2"},
          "DOOR32.SYS comm handle -1 is not an open descriptor. A BBS that runs the door on standard input and "
          "output starts it with --stdio."},
     };
+    setenv("MOSSCARD_DIGIBOARD", (dir + "/no-digi-%d").c_str(), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         screen().reset();
         config.interfaceType = c.interfaceType;
+        config.channel = c.channel;
         useDropFile(c.dropFile, c.lines);
         const std::string shown = endingScreen([] { STARTDOOR("", &fakeLogin); });
         const size_t at = shown.find("Could Not Initialize Communications Port");
@@ -178,6 +185,7 @@ TEST_F(StartDoor, ALineThatCannotBeOpenedEndsTheCallSayingWhy) {
         EXPECT_EQ(kit.localMode, 1);
         EXPECT_EQ(logins, 0);
     }
+    unsetenv("MOSSCARD_DIGIBOARD");
 }
 
 TEST_F(StartDoor, Door32HandsItsSocketToTheCallersLine) {
