@@ -40,6 +40,24 @@ protected:
         o.commandLine = commandLine;
         return RunDoor(o);
     }
+
+    // A real caller, Ann Other, on a socket handed over by DOOR32.SYS with the given emulation
+    // (0: no ANSI), so that every byte the door sends can be read back once it has ended.
+    int callerFds[2] = {-1, -1};
+    void socketCaller(int emulation) {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, callerFds), 0);
+        std::ofstream(dir + "/DOOR32.SYS") << "2\r\n" << callerFds[0] << "\r\n38400\r\nBBS\r\n1\r\nAnn Other\r\nANN\r\n"
+                                           << "10\r\n60\r\n" << emulation << "\r\n1\r\n";
+    }
+    // After the run: all the caller received.
+    std::string callerBytes() {
+        close(callerFds[0]);
+        std::string got;
+        char buf[4096];
+        for (ssize_t n; (n = read(callerFds[1], buf, sizeof buf)) > 0;) got.append(buf, n);
+        close(callerFds[1]);
+        return got;
+    }
 };
 
 TEST_F(MainSequence, LocalGameFromLogInToQuit) {
@@ -74,20 +92,12 @@ TEST_F(MainSequence, LocalGameFromLogInToQuit) {
 }
 
 TEST_F(MainSequence, ACallerWithoutAnsiIsAskedFirstThenEveryScreenInItsOrder) {
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    // Emulation 0: the BBS says the caller has no ANSI.
-    std::ofstream(dir + "/DOOR32.SYS") << "2\r\n" << fds[0] << "\r\n38400\r\nBBS\r\n1\r\nAnn Other\r\nANN\r\n"
-                                       << "10\r\n60\r\n0\r\n1\r\n";
+    socketCaller(0);  // the BBS says the caller has no ANSI
     ScriptConsole script;  // the sysop answers for the caller, each key when the door waits
     host::machine.console = &script;
     script.text("y n  n h  q");  // ANSI, alias, record, music, title, help and back, quit
     EXPECT_EQ(run(""), 0);
-    close(fds[0]);
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[1], buf, sizeof buf)) > 0;) got.append(buf, n);
-    close(fds[1]);
+    const std::string got = callerBytes();
     EXPECT_TRUE(script.steps.empty());
     size_t at = 0;
     for (const char* mark : {"Can you Display  ANSI GRAPHICS <Y/n>", "MODE ON", "Alias", "MUSIC",
@@ -112,19 +122,11 @@ TEST_F(MainSequence, MissingPageScheduleRingsAndTellsTheSysop) {
 }
 
 TEST_F(MainSequence, MissingDataFilesAreAllNamedThenTheDoorQuits) {
-    // A real caller, on a socket handed over by DOOR32.SYS, so that every byte can be read back.
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    std::ofstream(dir + "/DOOR32.SYS") << "2\r\n" << fds[0] << "\r\n38400\r\nBBS\r\n1\r\nAnn Other\r\nANN\r\n"
-                                       << "10\r\n60\r\n1\r\n1\r\n";
+    socketCaller(1);
     unlink((dir + "/graphic.ndx").c_str());
     unlink((dir + "/graphic.dat").c_str());
     EXPECT_EQ(run(""), 0);
-    close(fds[0]);
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[1], buf, sizeof buf)) > 0;) got.append(buf, n);
-    close(fds[1]);
+    const std::string got = callerBytes();
     const size_t a = got.find("Can't Find GRAPHIC.NDX\r\n\a");
     const size_t b = got.find("Can't Find GRAPHIC.DAT\r\n\a");
     ASSERT_NE(a, std::string::npos) << got;

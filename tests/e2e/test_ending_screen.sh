@@ -23,16 +23,8 @@ cleanup() {
     [ -n "${KEEP:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
 trap cleanup EXIT
-g() { LC_ALL=C grep "$@"; }
+. "$(dirname "$0")/pane_wait.sh"
 pane() { t capture-pane -p -J -t "$1" 2>/dev/null; }  # wrapped lines joined
-wait_pane() {
-    local i
-    for ((i = 0; i < $3; i++)); do
-        pane "$1" | g -qE -- "$2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 fail() {
     echo "FAIL [$1]: $2"
     pane "$1" | sed 's/^/| /'

@@ -29,23 +29,13 @@ cleanup() {
     done
     [ -n "${KEEP:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
-g() { LC_ALL=C grep "$@"; }
+. "$(dirname "$0")/pane_wait.sh"
 trap cleanup EXIT
 
 pane() { t "$1" capture-pane -p -t "$1" 2>/dev/null; }
 flag() { t "$1" display -p -t "$1" "#{$2}" 2>/dev/null; }
 # What the door wrote to the terminal, escape sequences removed.
 written() { LC_ALL=C sed 's#\x1b\[[0-?]*[ -/]*[@-~]##g; s#\x1b[()*+][ -~]##g; s#\x1b[ -/]*[0-~]##g' "$WORK/$1.raw" 2>/dev/null; }
-
-# Polls the pane for a pattern, up to $3 tenths of a second.
-wait_pane() {
-    local i
-    for ((i = 0; i < $3; i++)); do
-        pane "$1" | g -qE -- "$2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 fail() {
     local name=$1
