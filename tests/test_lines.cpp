@@ -2,6 +2,7 @@
 // standard input and output; hang-ups, resets, a caller who stops reading, floods.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -15,6 +16,7 @@
 #include "host/line_socket.h"
 #include "host/line_stdio.h"
 #include "host/line_tty.h"
+#include "host/machine.h"
 #include "line_pairs.h"
 #include "scratch_dir.h"
 
@@ -203,6 +205,43 @@ TEST(SocketLine, ACallerWhoStopsReadingEndsTheCallAfterTheStallLimit) {
     EXPECT_FALSE(line.carrier());
     EXPECT_GE(took, std::chrono::milliseconds(300));
     EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+namespace {
+// The system clock, counting the waits of a send.
+struct CountingClock final : host::Clock {
+    int polls = 0;
+    host::LocalTime now() override { return host::systemClock().now(); }
+    int64_t steadyMs() override { return host::systemClock().steadyMs(); }
+    unsigned waitFds(std::span<const int> fds, int ms) override { return host::systemClock().waitFds(fds, ms); }
+    int pollLine(std::span<pollfd> set, int ms) override {
+        ++polls;
+        return host::systemClock().pollLine(set, ms);
+    }
+};
+}  // namespace
+
+TEST(SocketLine, AWakeUpThatIsNoEndRequestNeitherSpinsASendNorIsLost) {
+    // A resize while a send waits for room: the send sleeps on, and the input wait still hears of it.
+    host::installSignalHandlers();
+    host::drainSignalFd();
+    CountingClock counting;
+    host::machine.clock = &counting;
+    FdPair p;
+    tcpPair(p);
+    ASSERT_GE(p.door, 0);
+    host::SocketLine line(p.releaseDoor());
+    line.io.stallMs = 300;
+    host::wakeWaits();
+    const std::string screen(1 << 16, 'x');
+    bool ok = true;
+    for (int i = 0; i < 200 && ok; ++i) ok = sendText(line, screen);
+    host::machine.clock = &host::systemClock();
+    EXPECT_FALSE(ok) << "the stall limit still ends the call";
+    EXPECT_LT(counting.polls, 20) << "the send spun on the signal descriptor";
+    pollfd wake{host::signalFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&wake, 1, 0), 1) << "the wake-up was lost";
+    host::drainSignalFd();
 }
 
 TEST(SocketLine, AMegabyteOfHostileBytesNeitherCrashesNorGrows) {

@@ -273,6 +273,33 @@ TEST_F(SerialLines, AKeyTakenWhileASendWaitedIsTheNextKey) {
     EXPECT_EQ(clock.waitedMs, 0) << "the key was there: no sleep";
 }
 
+TEST_F(SerialLines, AKeyTakenWhileTheWaitsOwnFlushWaitedIsTheNextKey) {
+    // The same when the send that waits is the last piece of a screen, flushed by the key wait
+    // itself: the key is held by the line, and the wait must not sleep on the empty descriptor.
+    FdPair p;
+    unixPair(p);
+    const char filler[4096] = {};
+    while (send(p.door, filler, sizeof filler, MSG_DONTWAIT) > 0) {
+    }
+    openCaller(p.releaseDoor());
+    config.bbsName = "BBS";
+    COMSENDSTR("the last piece");
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the flush is waiting by now
+        put(p.caller, "6");
+        drain(p.caller, 200);
+    });
+    int16_t key = 0, got = 0;
+    try {
+        got = WAITKEY(key);
+    } catch (const DoorExit&) {
+        ADD_FAILURE() << "the wait slept on the descriptor until the inactivity limit ended the call";
+    }
+    caller.join();
+    EXPECT_EQ(got, '6');
+    EXPECT_EQ(clock.waitedMs, 0) << "the key was there: no sleep";
+}
+
 TEST_F(SerialLines, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheCall) {
     FdPair p;
     unixPair(p);

@@ -46,6 +46,19 @@ protected:
         unsetenv(host::kPageNotifyVariable);
         DoorTest::TearDown();
     }
+    // A watcher attached to the node.
+    void attachWatcher() {
+        ASSERT_TRUE(server.open(host::watchSocketName(caller.nodeNumber), caller.nodeNumber, caller.userName));
+        watcher = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", "node2.watch");
+        ASSERT_EQ(connect(watcher, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        const std::string attach = host::watchAttachRequest();
+        ASSERT_EQ(send(watcher, attach.data(), attach.size(), 0), 1);
+        for (pollfd p{server.pollFd(), POLLIN, 0}; poll(&p, 1, 50) > 0;) server.serve(screen(), console.keys);
+        ASSERT_TRUE(server.watched());
+    }
     // Everything the door has sent the watcher, applied to its copy of the page.
     void follow(host::TextScreen& copy) {
         std::string m(host::kWatchMaxMessage, '\0');
@@ -65,16 +78,8 @@ TEST_F(WatchPage, TheNoticeAndTonesReachTheWatchAndTheNotifyProgramIsTold) {
     chmod((dir + "/notify").c_str(), 0755);
     setenv(host::kPageNotifyVariable, (dir + "/notify").c_str(), 1);
 
-    ASSERT_TRUE(server.open(host::watchSocketName(caller.nodeNumber), caller.nodeNumber, caller.userName));
-    watcher = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", "node2.watch");
-    ASSERT_EQ(connect(watcher, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    const std::string attach = host::watchAttachRequest();
-    ASSERT_EQ(send(watcher, attach.data(), attach.size(), 0), 1);
-    for (pollfd p{server.pollFd(), POLLIN, 0}; poll(&p, 1, 50) > 0;) server.serve(screen(), console.keys);
-    ASSERT_TRUE(server.watched());
+    attachWatcher();
+    if (HasFatalFailure()) return;
 
     caller.pageBell = 1;
     SYSPAGE();
@@ -94,6 +99,26 @@ TEST_F(WatchPage, TheNoticeAndTonesReachTheWatchAndTheNotifyProgramIsTold) {
         if (told.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(told, "2|JOHN DOE|");
+}
+
+TEST_F(WatchPage, APauseWithTheTypeAheadBufferFullIsNotWokenByTheKeysThatWaitBehind) {
+    // Keys typed on a watch during a pause go to the type-ahead buffer; those past its room stay
+    // in the watcher's socket, which must not wake the pause again and again.
+    attachWatcher();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 20; ++i) {
+        const std::string key = host::watchKeyRequest('a');
+        ASSERT_EQ(send(watcher, key.data(), key.size(), 0), static_cast<ssize_t>(key.size()));
+    }
+    int wakes = 0;
+    clock.duringWait = [&] {
+        if (++wakes == 1000) clock.advanceMs(5000);  // ends a pause that spins
+    };
+    sleepMs(1000);
+    clock.duringWait = nullptr;
+    EXPECT_TRUE(console.keys.full());
+    EXPECT_LT(wakes, 40) << "the pause woke for keys it had no room for";
+    EXPECT_EQ(clock.waitedMs, 1000) << "the rest of the pause is slept";
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ bool sleepInPoll(WaitFor what, int maxMs) {
     const bool keys = what != WaitFor::callerBytes, bytes = what != WaitFor::sysopKeys && port.open;
     const std::array<int, 4> fds = {keys ? machine.console->pollFd() : -1, bytes ? port.line->pollFd() : -1,
                                     host::signalFd(), watchFd()};
-    // A key can reach the queue without the terminal's descriptor (a script, a watcher): the
-    // door does not block with one waiting.
-    if (keys && !machine.console->keys.empty()) return false;
+    // A key can reach the queue without the terminal's descriptor (a script, a watcher), and a
+    // send that waited for room may hold the caller's bytes: the door does not block on either.
+    if ((keys && !machine.console->keys.empty()) || (bytes && port.line->holding())) return false;
     const unsigned ready = machine.clock->waitFds(fds, maxMs);
     if (ready & 4u) host::drainSignalFd();
     serveWatch(ready, 8u);
@@ -88,25 +88,22 @@ bool waitForInput(WaitFor what, int maxMs) {
 
 void sleepMs(int ms) {
     flushOutput();
-    // Nothing else is served, but a watcher is answered and its keys wait for the next poll.
-    const std::array<int, 1> fds = {watchFd()};
+    // Nothing else is served, but a watcher is answered and its keys wait for the next poll;
+    // once they fill the queue its descriptor is left out, or it would wake the sleep at once.
     host::Clock& clock = *machine.clock;
     const int64_t end = clock.steadyMs() + ms;
-    for (int64_t left = ms; left > 0; left = end - clock.steadyMs())
+    for (int64_t left = ms; left > 0; left = end - clock.steadyMs()) {
+        const std::array<int, 1> fds = {watchFd()};
         serveWatch(clock.waitFds(fds, static_cast<int>(left)), 1u);
+    }
 }
 
 void checkBetweenWaits() {
     endIfRequested();
-    bool ringFull = false;
-    if (port.open) {
-        COMFILLRING();
-        if (!COMLINEUP()) COMSIGNALLOST();
-        ringFull = COMRINGCOUNT() == PortState::kRingSize - 1;
-    }
+    const bool ringFull = port.open && COMRINGCOUNT() == PortState::kRingSize - 1;
     flushOutput();
     // The line is readable when the caller hung up (or typed, which the ring then keeps).
-    pollfd set[2] = {{port.open && !ringFull ? port.line->pollFd() : -1, POLLIN, 0}, {host::signalFd(), POLLIN, 0}};
+    pollfd set[1] = {{port.open && !ringFull ? port.line->pollFd() : -1, POLLIN, 0}};
     machine.clock->pollLine(set, 0);
     endIfRequested();
     if (port.open) {

@@ -47,6 +47,7 @@ void FdIo::holdWhatArrived() {
 bool FdIo::writeAll(const uint8_t* data, size_t length) {
     if (dead || outFd < 0) return false;
     Clock& clock = *machine.clock;
+    SignalWake wake;
     int64_t deadline = clock.steadyMs() + stallMs;
     while (length > 0) {
         // SIGPIPE is ignored: a caller who is gone shows as EPIPE here.
@@ -75,7 +76,7 @@ bool FdIo::writeAll(const uint8_t* data, size_t length) {
                          {oneFd ? -1 : inFd, POLLIN, 0},
                          {signalFd(), POLLIN, 0}};
         if (clock.pollLine(set, static_cast<int>(left)) <= 0) continue;
-        if ((set[2].revents & POLLIN) && endRequested()) return false;
+        if ((set[2].revents & POLLIN) && wake.ends()) return false;
         const short inEvents = static_cast<short>(set[0].revents | set[1].revents);
         if (inEvents & (POLLIN | POLLHUP | POLLERR)) {
             holdWhatArrived();

@@ -50,6 +50,22 @@ void drainSignalFd();
 // Makes the signal descriptor readable, so that a wait in progress (or the next one) ends: for
 // signals that others handle but the door must look at soon (a resize). Async-signal-safe.
 void wakeWaits();
+// For a wait other than the door's input wait that also watches the signal descriptor (a send
+// waiting for room, a connect): a wake-up that is no end request (a resize) is taken out, so it
+// cannot wake this wait again and again, and put back when the wait is over, for the input wait.
+struct SignalWake {
+    bool taken = false;
+    // When poll found the descriptor readable: true when the call is to end.
+    bool ends() {
+        if (endRequested()) return true;
+        drainSignalFd();
+        taken = true;
+        return false;
+    }
+    ~SignalWake() {
+        if (taken) wakeWaits();
+    }
+};
 // Called from a fatal-signal handler: must be async-signal-safe. The restore gives the terminal
 // back; the cleanup removes what the run made in the door's directory (the watch socket).
 using EmergencyRestore = void (*)();

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "host/machine.h"
@@ -17,15 +16,16 @@ namespace host {
 
 namespace {
 // Waits for a non-blocking connect to finish: 0 when connected, else the error.
-int finishConnect(int fd, std::chrono::steady_clock::time_point deadline) {
+int finishConnect(int fd, int64_t deadline) {
+    Clock& clock = *machine.clock;
+    SignalWake wake;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return ETIMEDOUT;
+        const int64_t left = deadline - clock.steadyMs();
+        if (left <= 0) return ETIMEDOUT;
         pollfd set[2] = {{fd, POLLOUT, 0}, {signalFd(), POLLIN, 0}};
-        const int ready = poll(set, set[1].fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        const int ready = clock.pollLine(set, static_cast<int>(left));
         if (ready < 0 && errno != EINTR) return errno;
-        if (endRequested()) return EINTR;
+        if (endRequested() || ((set[1].revents & POLLIN) && wake.ends())) return EINTR;
         if (ready > 0 && set[0].revents != 0) {
             int err = 0;
             socklen_t len = sizeof err;
@@ -48,7 +48,7 @@ int connectTcp(const std::string& host, uint16_t port, int timeoutMs, std::strin
         why = "cannot find " + host + ": " + gai_strerror(gai);
         return -1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const int64_t deadline = machine.clock->steadyMs() + timeoutMs;
     int err = ECONNREFUSED;
     int fd = -1;
     for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
