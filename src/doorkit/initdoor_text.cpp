@@ -1,6 +1,5 @@
 // Lines and numbers of the configuration and drop files, read the way the DOS door read them.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include "doorkit/initdoor.h"
 #include "driver/console.h"
 #include "host/door_files.h"
+#include "host/shared_file.h"
 
 namespace {
 // These files are a few hundred bytes; a larger one is cut here so that a wrong name (a log,
@@ -53,28 +53,20 @@ DoorLines linesOf(std::string_view bytes) {
 
 bool loadDoorLines(std::string_view dosName, DoorLines& out) {
     const std::string path = host::resolvePath(dosName);
-    // Non-blocking, so that a pipe put where the file belongs cannot hold the door at the open.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
+    host::OpenFile file;
+    if (host::openRegularFile(path, O_RDONLY, file) != 0) return false;
     std::string bytes;
     char buf[4096];
     while (bytes.size() < kMaxFileBytes) {
-        const ssize_t n = read(fd, buf, sizeof buf);
+        const ssize_t n = read(file.fd, buf, sizeof buf);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            close(fd);
-            failErrno(err, dosName);
+            failErrno(errno, dosName);
         }
         bytes.append(buf, static_cast<size_t>(n));
     }
-    close(fd);
+    file.close();
     if (bytes.size() > kMaxFileBytes) bytes.resize(kMaxFileBytes);
     out = linesOf(bytes);
     out.source = dosName;

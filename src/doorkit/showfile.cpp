@@ -1,7 +1,6 @@
 // SHOWFILE: a text or ANSI screen file to both sides, a 1024-byte block and a line at a time,
 // with page prompts and Ctrl-K / Ctrl-X to stop.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,14 +20,10 @@ constexpr std::string_view kClearScreen = "\x1b[2J";
 // A regular file opened for reading, or -1. A pipe or a device put where a screen belongs is
 // not one: opened without blocking and refused, so it can neither hold nor feed the door.
 int openScreenFile(std::string_view name) {
-    const std::string path = host::resolvePath(name);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
+    host::OpenFile file;
+    if (host::openRegularFile(host::resolvePath(name), O_RDONLY, file) != 0) return -1;
+    const int fd = file.fd;
+    file.fd = -1;
     return fd;
 }
 
@@ -106,9 +101,7 @@ int16_t SHOWFILE(std::string_view name) {
                 piece.replace(clearAt, kClearScreen.size(), kClearScreen.size(), '\0');
                 SCRCLEAR();
             }
-            kit.localMode = 1;
-            CONWRITE(piece);
-            kit.localMode = saved;
+            CONWRITELOCAL(piece);
             if (piece.back() == '\n') MORECHECK();
             if (kit.redisplay != 0) {
                 kit.redisplay = 0;

@@ -14,14 +14,6 @@ constexpr int kPassMs = 1000;
 // Fifteen pairs of tones, each one timer tick (1/18.2 s) long.
 constexpr int kTonesMs = static_cast<int>(30 * 1000 / 18.2);
 
-// Writes to the local screen only, whatever the call is.
-void localOnly(std::string_view text) {
-    const int16_t saved = kit.localMode;
-    kit.localMode = 1;
-    CONWRITE(text);
-    kit.localMode = saved;
-}
-
 // The rest of one pass, asleep in the kit's wait. A sysop's key ends it early so that the next
 // pass's poll acts on it at once, and so does a caller's Ctrl-K; any other byte the caller types
 // meanwhile is taken and dropped, as that poll would drop it, so typing cannot hurry the page.
@@ -40,10 +32,10 @@ void SYSPAGE() {
     NEWLINES(1);
     const std::string& sysop = caller.sysopName;
     if (caller.ansiMode == 1) {
-        localOnly("\x1b[0;1;37m" + sysop + "\x1b[1;33;40m, Press [\x1b[31mCtrl F10\x1b[33m] To Answer Page" +
+        CONWRITELOCAL("\x1b[0;1;37m" + sysop + "\x1b[1;33;40m, Press [\x1b[31mCtrl F10\x1b[33m] To Answer Page" +
                   kit.crlf);
     } else {
-        localOnly(sysop + ", Press [Ctrl F10] To Answer Page" + kit.crlf);
+        CONWRITELOCAL(sysop + ", Press [Ctrl F10] To Answer Page" + kit.crlf);
     }
     // A sysop who is not watching may have named a program to be told by; one that cannot be
     // started does not stop the page.
@@ -71,7 +63,7 @@ void SYSPAGE() {
         } else {
             passPause(kPassMs);
         }
-        localOnly(".");
+        CONWRITELOCAL(".");
     }
     NEWLINES(2);
     ANSIOUT(colour::green);

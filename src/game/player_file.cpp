@@ -78,8 +78,7 @@ void lockPlayerFile(PlayerFile& pf, bool exclusive) {
             return;
         }
         if (const int err = pf.file.close()) failErrno(err, kPlayerFileName);
-        pf.file.fd = open(pf.path.c_str(), pf.openFlags, 0666);
-        if (pf.file.fd < 0) failErrno(errno, kPlayerFileName);
+        if (const int err = host::openRegularFile(pf.path, pf.openFlags, pf.file)) failErrno(err, kPlayerFileName);
     }
 }
 

@@ -62,9 +62,9 @@ void armAlarm(int ms) {
 }
 }  // namespace
 
-int openSharedFile(const std::string& path, OpenFile& out) {
+int openRegularFile(const std::string& path, int flags, OpenFile& out) {
     // Non-blocking, so that a pipe put in the file's place cannot hold the door at the open.
-    OpenFile file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+    OpenFile file(open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
     if (file.fd < 0) return errno;
     struct stat st{};
     if (fstat(file.fd, &st) != 0) return errno;
@@ -74,12 +74,11 @@ int openSharedFile(const std::string& path, OpenFile& out) {
     return 0;
 }
 
+int openSharedFile(const std::string& path, OpenFile& out) { return openRegularFile(path, O_RDWR | O_CREAT, out); }
+
 int fileProblem(const std::string& path) {
-    OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.fd < 0) return errno;
-    struct stat st{};
-    if (fstat(file.fd, &st) != 0) return errno;
-    return S_ISREG(st.st_mode) ? 0 : kNotRegularFile;
+    OpenFile file;
+    return openRegularFile(path, O_RDONLY, file);
 }
 
 int lockWholeFile(int fd, bool exclusive) { return setLock(fd, exclusive ? F_WRLCK : F_RDLCK, F_SETLKW); }

@@ -29,8 +29,10 @@ struct OpenFile {
     int close();
 };
 
-// Opens a regular file for reading and writing, creating it when missing. Returns 0, the errno
-// of the refusal, or kNotRegularFile.
+// Opens path with the open(2) flags (close-on-exec, and without blocking on a pipe in the file's
+// place) when it is a regular file. Returns 0, the errno of the refusal, or kNotRegularFile.
+int openRegularFile(const std::string& path, int flags, OpenFile& out);
+// The same for reading and writing, creating the file when missing.
 int openSharedFile(const std::string& path, OpenFile& out);
 
 // Why a file cannot be read as a regular file: 0 when it can, else the errno or kNotRegularFile.

@@ -4,8 +4,8 @@
 
 #include "doorkit/kit.h"
 #include "driver/console.h"
+#include "driver/keyboard_video.h"
 #include "host/ascii_text.h"
-#include "host/machine.h"
 #include "present/key_input.h"
 #include "present/present_state.h"
 
@@ -59,7 +59,7 @@ void PLAYMUSIC(std::string_view music) {
     if (musicFlag != 1) return;
     if (kit.localMode != 0) {
         // The sysop's terminal has no notes to play: the tune is one bell there.
-        host::machine.screen.write("\a");
+        LOCALBELL();
         return;
     }
     REMOTEOUT("\x1b[" + host::asciiUpper(music) + kNote);

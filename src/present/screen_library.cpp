@@ -1,7 +1,6 @@
 #include "present/screen_library.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,10 +103,11 @@ std::string readScreenBytes(std::string_view dataFile, const ScreenEntry& e) {
     if (e.length < 0) fail(failure::badArgument);
     if (e.length > kMaxScreenLength) fail(failure::overflow);
     const std::string path = host::resolvePath(dataFile);
-    host::OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.fd < 0) failErrno(errno);
-    struct stat st{};
-    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(failure::pathAccess);
+    host::OpenFile file;
+    if (const int err = host::openRegularFile(path, O_RDONLY, file)) {
+        if (err == host::kNotRegularFile) fail(failure::pathAccess);
+        failErrno(err);
+    }
     std::string bytes(static_cast<size_t>(e.length), ' ');
     // An entry that runs past the end of the data file gives the bytes that are there.
     const ssize_t n = host::readAt(file.fd, bytes.data(), bytes.size(), static_cast<off_t>(e.start) - 1);
