@@ -9,8 +9,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 deps:
 	@tools/deps.sh test
 
-build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The door and the sysop's tool, optimised: what playing, installing and the benches need (the
+# tests run in the checking build).
+build:
+	@tools/deps.sh play
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DMOSSCARD_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The checking build (clang): the program, the tests and the fuzz targets, all under the
@@ -33,7 +36,7 @@ play:
 	@tools/layout-run.sh data run
 	@cd run && $(abspath $(BUILD))/mosscard LOCAL
 
-bench: build
+bench: deps build
 	@cmake --build $(BUILD) -j $(JOBS) --target benches
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(BUILD)/mosscard data || exit 1; done
 

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "admin/admin.h"
+#include "admin/admin_store.h"
 #include "doorkit/failure.h"
 #include "doorkit/initdoor.h"
 #include "host/ascii_text.h"
@@ -53,12 +54,15 @@ bool readWhole(const std::string& path, size_t limit, std::string& out) {
     return true;
 }
 
-// Replaces the file whole, so a node never reads half of it; false with errno set.
-bool writeReplacing(const std::string& path, const std::string& bytes) {
-    struct stat like{};
-    const bool exists = lstat(path.c_str(), &like) == 0 && S_ISREG(like.st_mode);
-    errno = host::replaceFile(path, bytes, exists ? &like : nullptr);
-    return errno == 0;
+// Replaces the file whole, so a node never reads half of it; false once the reason is said.
+bool replacedWhole(AdminContext& ctx, const std::string& path, const std::string& bytes) {
+    try {
+        writeWholeFile(path, path, bytes);
+        return true;
+    } catch (const AdminError& e) {
+        std::fprintf(ctx.err, "mosscard-admin: %s\n", e.message.c_str());
+        return false;
+    }
 }
 
 // A name the index can hold as it stands and the look-up finds again: an 8.3-sized name
@@ -126,10 +130,7 @@ int pack(AdminContext& ctx, const std::string& folder) {
     // with the old index.
     const std::string dataPath = inDoor(ctx, kScreenData), indexPath = inDoor(ctx, kScreenIndex);
     for (const auto& [path, bytes] : {std::pair{dataPath, data}, std::pair{indexPath, index}}) {
-        if (!writeReplacing(path, bytes)) {
-            std::fprintf(ctx.err, "mosscard-admin: %s: %s\n", path.c_str(), std::strerror(errno));
-            return 1;
-        }
+        if (!replacedWhole(ctx, path, bytes)) return 1;
     }
     std::fprintf(ctx.out, "%zu screen(s), %zu bytes, into %s and %s\n", names.size(), data.size(),
                  indexPath.c_str(), dataPath.c_str());
@@ -215,10 +216,7 @@ int unpack(AdminContext& ctx, const std::string& folder) {
                          bytes.size(), e.length, kScreenData);
             status = 1;
         }
-        if (!writeReplacing(folder + "/" + file, bytes)) {
-            std::fprintf(ctx.err, "mosscard-admin: %s/%s: %s\n", folder.c_str(), file.c_str(), std::strerror(errno));
-            return 1;
-        }
+        if (!replacedWhole(ctx, folder + "/" + file, bytes)) return 1;
         std::fprintf(ctx.out, "%s/%s\n", folder.c_str(), file.c_str());
     }
     return status;

@@ -9,6 +9,7 @@
 #include "admin/admin.h"
 #include "admin/admin_store.h"
 #include "admin/admin_text.h"
+#include "doorkit/shared_files.h"
 #include "game/players.h"
 #include "host/door_files.h"
 #include "host/shared_file.h"
@@ -39,8 +40,7 @@ int adminVisits(AdminContext& ctx, const std::vector<std::string>& args) {
             struct stat st{};
             if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
                 throw AdminError{adminexit::failed, shown + ": not a regular file"};
-            if (const int err = host::lockWholeFile(file.fd, false))
-                throw AdminError{adminexit::failed, shown + ": " + std::strerror(err)};
+            onFile(shown, [&] { lockSharedFile(file, false, kLogonFileName); });
             std::string line;
             bool tooLong = false;
             char buf[65536];

@@ -164,13 +164,13 @@ def ten_nodes_with_the_sysop_at_work():
 
     def reader():
         while not stop.is_set():
+            time.sleep(0.002)  # leave the nodes and the sysop the processor
             try:
                 with open(bulletin, "rb") as f:
                     text = f.read()
             except FileNotFoundError:
                 continue
             reads[0] += 1
-            time.sleep(0.002)  # leave the nodes and the sysop the processor
             lines = text.split(b"\r\n")
             if not (text.startswith(b"\x1b[0m\r\n") and text.endswith(b"\x1b[0m\r\n") and len(lines) == 10 + TOP):
                 cut.append(text)

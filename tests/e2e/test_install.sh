@@ -53,18 +53,13 @@ t new-session -d -x 80 -y 25 -c "$WORK/door" \
   "env TERM=screen LANG=C.UTF-8 '$P/bin/mosscard' LOCAL; echo \$? > '$WORK/door.exit'" \; set-option -w remain-on-exit on ||
   fail "tmux did not start"
 pane() { t capture-pane -p -t 0 >"$WORK/pane" 2>/dev/null; cat "$WORK/pane"; }
+. "$(dirname "$0")/pane_wait.sh"
 # Waits for the pane to show what the door says next, then types the keys that answer it.
 expect() {
-  local pattern=$1 i
+  local pattern=$1
   shift
-  for ((i = 0; i < 200; i++)); do
-    if pane | grep -qE -- "$pattern"; then
-      [ $# -gt 0 ] && t send-keys -t 0 "$@"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the installed door never showed: $pattern"
+  wait_pane 0 "$pattern" 200 || fail "the installed door never showed: $pattern"
+  [ $# -eq 0 ] || t send-keys -t 0 "$@"
 }
 expect 'Enter Your Name' -l "INSTALL TEST"
 expect 'INSTALL TEST' Enter
