@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "door_fixture.h"
+#include "line_pairs.h"
 #include "scratch_dir.h"
 #include "game/game_state.h"
 #include "script_console.h"
@@ -49,12 +50,9 @@ protected:
         std::ofstream(dir + "/DOOR32.SYS") << "2\r\n" << callerFds[0] << "\r\n38400\r\nBBS\r\n1\r\nAnn Other\r\nANN\r\n"
                                            << "10\r\n60\r\n" << emulation << "\r\n1\r\n";
     }
-    // After the run: all the caller received.
+    // After the run: all the caller received. The door closed its end as the call ended.
     std::string callerBytes() {
-        close(callerFds[0]);
-        std::string got;
-        char buf[4096];
-        for (ssize_t n; (n = read(callerFds[1], buf, sizeof buf)) > 0;) got.append(buf, n);
+        const std::string got = drain(callerFds[1], 0);
         close(callerFds[1]);
         return got;
     }
