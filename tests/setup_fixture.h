@@ -23,6 +23,12 @@ protected:
         DoorTest::TearDown();
     }
 
+    // Starts the test again within itself: a new directory, a new scripted line, fresh records.
+    void fresh() {
+        TearDown();
+        line = host::ScriptedLine{};
+        SetUp();
+    }
     void writeFile(const std::string& name, const std::string& bytes) { scratch->write(name, bytes); }
     // Lines joined with CR LF after each, as a DOS BBS writes them.
     static std::string dosLines(const std::vector<std::string>& lines);

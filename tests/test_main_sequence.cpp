@@ -20,13 +20,6 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class MainSequence : public DoorTest {
 protected:
     ScratchDir scratch;
@@ -80,13 +73,13 @@ TEST_F(MainSequence, LocalGameFromLogInToQuit) {
     EXPECT_EQ(run(), 0);
     EXPECT_NE(screenText().find("Returning to MOSSCARD SAMPLE BBS."), std::string::npos) << screenText();
     EXPECT_TRUE(script.steps.empty());
-    const std::string players = slurp(dir + "/player.dat");
+    const std::string players = scratch.read("player.dat");
     ASSERT_EQ(players.size(), 74u);
     EXPECT_EQ(players.substr(0, 30), "TESTER" + std::string(24, ' '));
     EXPECT_EQ(players.substr(30, 30), "TESTER" + std::string(24, ' ')) << "no alias: the name";
     EXPECT_EQ(players.substr(60, 10), "12-12-2026");
     EXPECT_EQ(players.substr(70, 4), std::string(4, '\0'));
-    EXPECT_NE(slurp(dir + "/activity.log").find("TESTER"), std::string::npos);
+    EXPECT_NE(scratch.read("activity.log").find("TESTER"), std::string::npos);
 }
 
 TEST_F(MainSequence, ACallerWithoutAnsiIsAskedFirstThenEveryScreenInItsOrder) {

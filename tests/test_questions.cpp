@@ -26,11 +26,6 @@ protected:
         caller.pageLength = 24;
         musicFlag = 0;
     }
-    void fresh() {
-        TearDown();
-        line = host::ScriptedLine{};
-        SetUp();
-    }
     // The sysop types for the caller: keys arrive only when the door waits for them.
     void answer(const std::string& keys) {
         host::machine.console = &script;

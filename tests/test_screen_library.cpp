@@ -11,13 +11,6 @@
 namespace {
 // Three screens back to back: OLD! at 1, NEW! at 7, a third at 13.
 const std::string kData = "OLD!\r\nNEW!\r\nEND.\r\n";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 }  // namespace
 
 class ScreenLibrary : public SetupTest {
@@ -29,15 +22,7 @@ protected:
         caller.pageLength = 100;
         writeFile("graphic.dat", kData);
     }
-    void fresh() {
-        TearDown();
-        line = host::ScriptedLine{};
-        SetUp();
-    }
-    bool exists(const std::string& name) {
-        struct stat st{};
-        return stat((dir + "/" + name).c_str(), &st) == 0;
-    }
+    bool exists(const std::string& name) { return scratch->exists(name); }
 };
 
 TEST_F(ScreenLibrary, LookUp) {
@@ -73,7 +58,7 @@ TEST_F(ScreenLibrary, LookUp) {
         EXPECT_EQ(received(), "\r\n" + c.shown + "\r\n");
         EXPECT_EQ(exists("screen.001"), c.fromLibrary);
         if (c.fromLibrary) {
-            EXPECT_EQ(slurp(dir + "/screen.001"), c.shown);
+            EXPECT_EQ(scratch->read("screen.001"), c.shown);
         }
     }
 }
@@ -92,7 +77,7 @@ TEST_F(ScreenLibrary, EachNodeHasItsOwnTemporaryFileMadeAnew) {
         writeFile(c.file, "a longer screen of an earlier call");
         SHOWSCR("help.me");
         EXPECT_EQ(screenFileName(), c.file);
-        EXPECT_EQ(slurp(dir + "/" + c.file), "NEW!\r\n");
+        EXPECT_EQ(scratch->read(c.file), "NEW!\r\n");
     }
     // A link in the temporary file's place is replaced, not written through.
     fresh();
@@ -100,7 +85,7 @@ TEST_F(ScreenLibrary, EachNodeHasItsOwnTemporaryFileMadeAnew) {
     ASSERT_EQ(symlink((dir + "/elsewhere").c_str(), (dir + "/screen.001").c_str()), 0);
     SHOWSCR("help.me");
     EXPECT_FALSE(exists("elsewhere"));
-    EXPECT_EQ(slurp(dir + "/screen.001"), "NEW!\r\n");
+    EXPECT_EQ(scratch->read("screen.001"), "NEW!\r\n");
 }
 
 TEST_F(ScreenLibrary, ABrokenLibraryEndsInTheErrorTrap) {

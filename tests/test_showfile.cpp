@@ -31,11 +31,6 @@ protected:
         caller.pageLength = 1000;
     }
     // A new door in a new directory, for the next case of a table.
-    void fresh() {
-        TearDown();
-        line = host::ScriptedLine{};
-        SetUp();
-    }
 };
 
 TEST_F(ShowFile, EveryByteGoesOutAndEveryLineFeedCounts) {

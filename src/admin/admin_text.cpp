@@ -33,11 +33,7 @@ std::string nameArgument(const std::string& arg) {
 }
 
 size_t appendUtf8(std::string& out, std::string_view cp437) {
-    for (char c : cp437) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b >= 32 && b < 127) out += c;  // most names are plain ASCII
-        else out += host::cp437ToUtf8(b);
-    }
+    host::appendCp437AsUtf8(out, cp437);
     return cp437.size();
 }
 

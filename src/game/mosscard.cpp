@@ -121,7 +121,6 @@ void resetAllRecords() {
 }
 
 int RunDoor(const ProgramOptions& options) {
-    resetGameRecords();
     mainState.commandLine = options.commandLine;
     mainState.lineGiven = options.line;
     try {

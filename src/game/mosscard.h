@@ -22,7 +22,8 @@ extern MainState mainState;
 // (program start, and each test).
 void resetAllRecords();
 
-// Runs the door to its end and gives the exit code (always 0).
+// Runs the door to its end and gives the exit code (always 0), on records resetAllRecords has
+// just started.
 int RunDoor(const ProgramOptions& options);
 
 // Reads "page.ctl" into the schedule, one line per hour from midnight; an hour the file lacks

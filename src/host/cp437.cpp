@@ -107,6 +107,14 @@ std::string_view cp437ToUtf8(uint8_t byte) {
     return std::string_view(g.bytes, g.length);
 }
 
+void appendCp437AsUtf8(std::string& out, std::string_view cp437) {
+    for (char c : cp437) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b >= 32 && b < 127) out += c;  // most names are plain ASCII
+        else out += cp437ToUtf8(b);
+    }
+}
+
 int typedCp437(char32_t code) {
     if (code < 0x80) return static_cast<int>(code);
     const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), code,

@@ -3,6 +3,7 @@
 // a caller whose terminal speaks UTF-8.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -13,6 +14,8 @@ char32_t cp437ToUnicode(uint8_t byte);
 
 // The same glyph as UTF-8 (one to three bytes), for a terminal or a caller that speaks UTF-8.
 std::string_view cp437ToUtf8(uint8_t byte);
+// A text in code page 437 (a caller's name), appended to `out` as UTF-8.
+void appendCp437AsUtf8(std::string& out, std::string_view cp437);
 
 // The byte a typed character becomes as a key, on the sysop's keyboard and from a UTF-8 caller
 // alike, or -1 when it becomes none. U+0000-U+007F are the bytes themselves (so Enter and Ctrl-C

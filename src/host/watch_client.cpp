@@ -28,7 +28,7 @@ constexpr const char* kOnlyOwner = "only the door's own user and root may watch 
 
 std::string utf8(std::string_view cp437) {
     std::string out;
-    for (char c : cp437) out += cp437ToUtf8(static_cast<uint8_t>(c));
+    appendCp437AsUtf8(out, cp437);
     return out;
 }
 
@@ -82,10 +82,7 @@ int connectNode(const std::string& path, WatchHello& hello, std::string& error) 
         return -1;
     }
     // The other end must be a door of this user (or root's): no one else's screen is believed.
-    ucred peer{};
-    socklen_t len = sizeof peer;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 ||
-        (peer.uid != geteuid() && peer.uid != 0 && geteuid() != 0)) {
+    if (!peerIsOwnUserOrRoot(fd) && geteuid() != 0) {
         ::close(fd);
         error = path + " belongs to another user";
         return -1;

@@ -1,5 +1,8 @@
 #include "host/watch_protocol.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace host {
@@ -173,6 +176,13 @@ WatchRequest readWatchRequest(std::string_view m) {
         r.word = static_cast<uint16_t>(at(m, 1) | at(m, 2) << 8);
     }
     return r;
+}
+
+bool peerIsOwnUserOrRoot(int fd) {
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || len != sizeof peer) return false;
+    return peer.uid == geteuid() || peer.uid == 0;
 }
 
 }  // namespace host

@@ -64,4 +64,8 @@ struct WatchRequest {
 };
 WatchRequest readWatchRequest(std::string_view message);
 
+// True when the process at the other end of the connected socket runs as this process's user or
+// as root: the only ones a door lets watch, and the only doors a watch believes.
+bool peerIsOwnUserOrRoot(int fd);
+
 }  // namespace host

@@ -53,14 +53,6 @@ bool addressOf(std::string_view name, sockaddr_un& a) {
     return true;
 }
 
-// Only the door's own user and root may watch.
-bool allowedPeer(int fd) {
-    ucred peer{};
-    socklen_t len = sizeof peer;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || len != sizeof peer) return false;
-    return peer.uid == geteuid() || peer.uid == 0;
-}
-
 // True when a door answers on the socket (it is alive); a socket nobody listens on is stale.
 bool answers(const sockaddr_un& a) {
     const int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
@@ -168,7 +160,7 @@ void WatchServer::accept() {
             if (errno == ECONNABORTED || errno == EINTR) continue;
             return;
         }
-        if (!allowedPeer(fd)) {
+        if (!peerIsOwnUserOrRoot(fd)) {
             ::close(fd);  // not a byte for a stranger
             continue;
         }
