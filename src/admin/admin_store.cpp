@@ -63,17 +63,11 @@ std::string givenPath(const AdminContext& ctx, const std::string& path) {
 bool openPlayers(const AdminContext& ctx, PlayerFile& pf, bool writable) {
     pf.path = host::resolvePath(kPlayerFileName);
     const std::string shown = shownPath(ctx, pf.path);
-    // Non-blocking only for the open itself: a FIFO in its place must not hold the program up.
-    pf.openFlags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    pf.file.fd = open(pf.path.c_str(), pf.openFlags | O_NONBLOCK);
-    if (pf.file.fd < 0) {
-        if (errno == ENOENT) return false;
-        throw AdminError{adminexit::failed, shown + ": " + reason(errno)};
-    }
-    struct stat st{};
-    if (fstat(pf.file.fd, &st) != 0) throw AdminError{adminexit::failed, shown + ": " + reason(errno)};
-    if (!S_ISREG(st.st_mode)) throw AdminError{adminexit::failed, shown + ": not a regular file"};
-    fcntl(pf.file.fd, F_SETFL, fcntl(pf.file.fd, F_GETFL) & ~O_NONBLOCK);
+    pf.openFlags = writable ? O_RDWR : O_RDONLY;
+    const int err = host::openRegularFile(pf.path, pf.openFlags, pf.file);
+    if (err == ENOENT) return false;
+    if (err == host::kNotRegularFile) throw AdminError{adminexit::failed, shown + ": not a regular file"};
+    if (err != 0) throw AdminError{adminexit::failed, shown + ": " + reason(err)};
     return true;
 }
 

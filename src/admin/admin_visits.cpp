@@ -1,6 +1,5 @@
 // visits: today's log-ons from activity.log, per caller, read under the door's lock on it.
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -32,43 +31,24 @@ int adminVisits(AdminContext& ctx, const std::vector<std::string>& args) {
         const std::string path = host::resolvePath(kLogonFileName);
         const std::string shown = shownPath(ctx, path);
         const std::string today = dateText(ctx.clock->now());
-        host::OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (file.fd < 0 && errno != ENOENT) throw AdminError{adminexit::failed, shown + ": " + std::strerror(errno)};
+        host::OpenFile file;
+        const int openErr = host::openRegularFile(path, O_RDONLY, file);
+        if (openErr == host::kNotRegularFile) throw AdminError{adminexit::failed, shown + ": not a regular file"};
+        if (openErr != 0 && openErr != ENOENT) throw AdminError{adminexit::failed, shown + ": " + std::strerror(openErr)};
         std::map<std::string, Visits> byName;  // sorted by name
         int total = 0;
         if (file.fd >= 0) {
-            struct stat st{};
-            if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-                throw AdminError{adminexit::failed, shown + ": not a regular file"};
             onFile(shown, [&] { lockSharedFile(file, false, kLogonFileName); });
-            std::string line;
-            bool tooLong = false;
-            char buf[65536];
-            off_t offset = 0;
-            auto endLine = [&] {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
+            bool endsWithBreak = true;
+            const int err = readLogLines(file.fd, kLongestLine, [&](std::string_view line, bool cut) {
                 LogonEntry e;
-                if (!tooLong && parseLogonLine(line, e) && e.date == today) {
-                    Visits& v = byName[std::string(e.name)];
-                    if (v.count++ == 0) v.first = std::string(e.time);
-                    v.last = std::string(e.time);
-                    ++total;
-                }
-                line.clear();
-                tooLong = false;
-            };
-            for (;;) {
-                const ssize_t n = host::readAt(file.fd, buf, sizeof buf, offset);
-                if (n < 0) throw AdminError{adminexit::failed, shown + ": " + std::strerror(errno)};
-                if (n == 0) break;
-                offset += n;
-                for (ssize_t i = 0; i < n; ++i) {
-                    if (buf[i] == '\n') endLine();
-                    else if (line.size() < kLongestLine) line += buf[i];
-                    else tooLong = true;
-                }
-            }
-            if (!line.empty()) endLine();
+                if (cut || !parseLogonLine(line, e) || e.date != today) return;
+                Visits& v = byName[std::string(e.name)];
+                if (v.count++ == 0) v.first = std::string(e.time);
+                v.last = std::string(e.time);
+                ++total;
+            }, endsWithBreak);
+            if (err != 0) throw AdminError{adminexit::failed, shown + ": " + std::strerror(err)};
         }
         std::fprintf(ctx.out, "%s: %d visit%s today (%s) by %zu caller%s\n", shown.c_str(), total, total == 1 ? "" : "s",
                      today.c_str(), byName.size(), byName.size() == 1 ? "" : "s");

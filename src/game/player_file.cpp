@@ -66,7 +66,7 @@ int32_t addToTotal(int32_t total, int32_t points) {
 
 void openPlayerFile(PlayerFile& pf) {
     pf.path = host::resolvePath(kPlayerFileName);
-    pf.openFlags = O_RDWR | O_CREAT | O_CLOEXEC;
+    pf.openFlags = O_RDWR | O_CREAT;
     openSharedFile(pf.file, kPlayerFileName);
 }
 

@@ -37,7 +37,7 @@ int32_t addToTotal(int32_t total, int32_t points);
 struct PlayerFile {
     host::OpenFile file;
     std::string path;   // as opened, and the way it is opened again
-    int openFlags = 0;
+    int openFlags = 0;  // as opened again (close-on-exec and non-blocking are added)
     bool listing = false;  // locked for reading before: a listing reads on in the file it began in
 };
 

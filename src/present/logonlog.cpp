@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "doorkit/kit.h"
 #include "doorkit/shared_files.h"
@@ -18,50 +20,21 @@ constexpr size_t kDateLength = 10, kTimeLength = 8;
 // break, and how many of its lines are this caller's log-on lines.
 struct LogScan {
     std::string firstLineStart;  // at most the date's 10 characters
-    bool firstLineDone = false;
     bool endsWithBreak = true;   // an empty file needs no break either
     int32_t matches = 0;
 };
 
 void scanLog(int fd, std::string_view fileName, std::string_view userName, LogScan& scan) {
-    // A line longer than a log-on line of this name cannot match: keep only that much of it,
-    // so an odd file with endless lines costs no memory.
-    const size_t wanted = kDateLength + 1 + userName.size() + kLoggedOn.size() + kTimeLength;
-    std::string line;
-    bool tooLong = false;
-    char buf[65536];
-    off_t offset = 0;
-    auto endLine = [&] {
-        if (!tooLong && !line.empty() && line.back() == '\r') line.pop_back();
-        if (!tooLong && isLogonLineOf(line, userName)) ++scan.matches;
-        line.clear();
-        tooLong = false;
-    };
-    for (;;) {
-        const ssize_t n = host::readAt(fd, buf, sizeof buf, offset);
-        if (n < 0) failErrno(errno, fileName);
-        if (n == 0) break;
-        offset += n;
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buf[i];
-            if (!scan.firstLineDone) {
-                if (c == '\n') {
-                    scan.firstLineDone = true;
-                } else if (scan.firstLineStart.size() < kDateLength) {
-                    scan.firstLineStart += c;
-                }
-            }
-            if (c == '\n') {
-                endLine();
-            } else if (line.size() <= wanted) {
-                line += c;  // one beyond `wanted` still tells a CR from a longer line
-            } else {
-                tooLong = true;
-            }
-        }
-        scan.endsWithBreak = buf[n - 1] == '\n';
-    }
-    if (!line.empty() || tooLong) endLine();
+    // A line longer than a log-on line of this name cannot match; one byte more still tells a
+    // CR from a longer line.
+    const size_t longest = kDateLength + 1 + userName.size() + kLoggedOn.size() + kTimeLength + 1;
+    bool first = true;
+    const int err = readLogLines(fd, longest, [&](std::string_view line, bool cut) {
+        if (first) scan.firstLineStart = line.substr(0, kDateLength);
+        first = false;
+        if (!cut && isLogonLineOf(line, userName)) ++scan.matches;
+    }, scan.endsWithBreak);
+    if (err != 0) failErrno(err, fileName);
 }
 }  // namespace
 
@@ -101,6 +74,39 @@ bool parseLogonLine(std::string_view line, LogonEntry& entry) {
 bool isLogonLineOf(std::string_view line, std::string_view userName) {
     LogonEntry entry;
     return parseLogonLine(line, entry) && entry.name == userName;
+}
+
+int readLogLines(int fd, size_t longest, const std::function<void(std::string_view, bool)>& onLine,
+                 bool& endsWithBreak) {
+    std::string line;
+    bool cut = false;
+    auto endLine = [&] {
+        if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+        onLine(line, cut);
+        line.clear();
+        cut = false;
+    };
+    char buf[65536];
+    endsWithBreak = true;
+    for (off_t offset = 0;;) {
+        const ssize_t n = host::readAt(fd, buf, sizeof buf, offset);
+        if (n < 0) return errno;
+        if (n == 0) break;
+        offset += n;
+        for (const char *p = buf, *end = buf + n; p < end;) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* stop = nl ? nl : end;
+            const size_t room = longest - std::min(longest, line.size());
+            const size_t take = std::min(room, static_cast<size_t>(stop - p));
+            line.append(p, take);
+            if (take < static_cast<size_t>(stop - p)) cut = true;  // a long line costs no memory
+            if (nl) endLine();
+            p = nl ? nl + 1 : end;
+        }
+        endsWithBreak = buf[n - 1] == '\n';
+    }
+    if (!line.empty() || cut) endLine();
+    return 0;
 }
 
 void LOGONLOG(const std::string& fileName, const std::string& userName, int16_t& count) {

@@ -1,6 +1,7 @@
 // The daily log-on file: one line per visit to the door today, and a caller's count of them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ struct LogonEntry {
 bool parseLogonLine(std::string_view line, LogonEntry& entry);
 // True when line (without its line break) is a log-on line whose name part is exactly userName.
 bool isLogonLineOf(std::string_view line, std::string_view userName);
+
+// Reads a log-on file from its start, line by line: each line without its line break (and the
+// CR before it), or cut after `longest` bytes (`cut`, nothing taken off). 0, or the errno of a
+// failed read; `endsWithBreak` says whether the last byte is a line break (so for an empty file).
+int readLogLines(int fd, size_t longest, const std::function<void(std::string_view line, bool cut)>& onLine,
+                 bool& endsWithBreak);
 
 // Logs this visit in the file (started afresh on a new day) and gives the number of today's
 // visits of userName, this one included. All under one lock on the file.
