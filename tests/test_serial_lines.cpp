@@ -255,7 +255,8 @@ TEST_F(SerialLines, AKeyTakenWhileASendWaitedIsTheNextKey) {
     EXPECT_EQ(COMEMPTY(), 1);
     const std::string screen(1 << 20, 'x');
     std::thread caller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the send is waiting by now
+        pollfd first{p.caller, POLLIN, 0};
+        poll(&first, 1, 5000);  // the screen has begun: it cannot all fit, so the send waits
         put(p.caller, "6");
         size_t got = 0;
         char buf[65536];
