@@ -18,7 +18,8 @@ import sys
 import threading
 import time
 
-from e2e_caller import RETURNING_START_UP, BbsDecoder, Caller, check, door_dir, end_process, on_cleanup, run
+from e2e_caller import (RETURNING_START_UP, BbsDecoder, Caller, check, door32_sys, door_dir, end_process,
+                        node_config, on_cleanup, run)
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 ADMIN = os.path.join(os.path.dirname(BINARY), "mosscard-admin")
@@ -40,18 +41,12 @@ def start_node(ddir, n):
     """A node as a BBS starts it: configuration and DOOR32.SYS, the caller's socket inherited."""
     ndir = os.path.join(ddir, "node%02d" % n)
     os.mkdir(ndir)
-    cfg = "MCARD%02d.CNF" % n
-    lines = [ndir, "TEN NODE BBS", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS", "0", "0", "60",
-             "99"]
-    with open(os.path.join(ddir, cfg), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in lines))
+    cfg = node_config(ddir, "TEN NODE BBS", "DOOR32.SYS", drop_dir=ndir, name="MCARD%02d.CNF" % n)
     listener = socket.create_server(("127.0.0.1", 0))
     client = socket.create_connection(listener.getsockname())
     conn, _ = listener.accept()
     listener.close()
-    drop = ["2", str(conn.fileno()), "38400", "TEN NODE BBS", str(n), player(n), player(n), "10", "60", "1", str(n)]
-    with open(os.path.join(ndir, "DOOR32.SYS"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in drop))
+    door32_sys(ndir, conn.fileno(), "TEN NODE BBS", player(n), record=n, node=n)
     door = subprocess.Popen([BINARY, cfg], cwd=ddir, pass_fds=[conn.fileno()], stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     on_cleanup(end_process, door)

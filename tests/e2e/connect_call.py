@@ -8,23 +8,11 @@ import subprocess
 import sys
 import time
 
-from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
+from e2e_caller import (Caller, check, door_dir, door_sys, end_process, ends_cleanly, node_config, on_cleanup,
+                        player_file, run)
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 NAME = "CONNECT CALLER"
-
-
-def write_files(ddir):
-    cfg = [ddir, "MOSSCARD CONNECT NODE", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR.SYS",
-           "0", "0", "60", "99"]
-    with open(os.path.join(ddir, "MCARD02.CNF"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in cfg))
-    # COM1 at 38400, as a BBS that relays the call writes it; the door never opens /dev/ttyS0.
-    drop = ["COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", NAME, "MOSS SIDE",
-            "555-000-0000", "555-000-0001", "SECRET", "10", "5", "12/11/26", "3600", "60", "GR", "23",
-            "N", "", "", "01/01/27", "", "", "0", "0", "", "", "", "", "", "Sysop"]
-    with open(os.path.join(ddir, "DOOR.SYS"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in drop))
 
 
 def connect_call(case):
@@ -32,7 +20,9 @@ def connect_call(case):
     ddir = door_dir(DATA)
     server = socket.create_server(("127.0.0.1", 0))
     on_cleanup(server.close)
-    write_files(ddir)
+    node_config(ddir, "MOSSCARD CONNECT NODE", "DOOR.SYS")
+    # COM1 at 38400, as a BBS that relays the call writes it; the door never opens /dev/ttyS0.
+    door_sys(ddir, NAME)
     env = dict(os.environ, MOSSCARD_COM1=os.path.join(ddir, "no-such-tty"))
     door = subprocess.Popen([BINARY, "MCARD02.CNF", "--connect", str(server.getsockname()[1])], cwd=ddir,
                             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -48,25 +38,12 @@ def connect_call(case):
     case(caller, door, ddir)
 
 
-def player_file(ddir):
-    path = os.path.join(ddir, "player.dat")
-    return open(path, "rb").read() if os.path.exists(path) else None
-
-
-def ends_cleanly(door, ddir, saved, since, what):
-    code = door.wait(timeout=10)
-    took = time.monotonic() - since
-    check(code == 0, "%s: the door exited with %d" % (what, code))
-    check(took < 2.0, "%s: the door took %.2f s to end" % (what, took))
-    check(player_file(ddir) == saved, "%s: player.dat changed" % what)
-
-
 def board_move_and_hang_up():
     def case(caller, door, ddir):
         caller.key_changes_screen("6", "the cursor's move")
         saved = player_file(ddir)
         caller.close()  # the server hangs up
-        ends_cleanly(door, ddir, saved, time.monotonic(), "hang-up")
+        ends_cleanly(door, time.monotonic(), "hang-up", ddir, saved)
     connect_call(case)
 
 
@@ -83,7 +60,7 @@ def sighup_then_sigterm(gap):
             pass
         if door.poll() is None:
             os.kill(door.pid, signal.SIGTERM)
-        ends_cleanly(door, ddir, saved, start, "SIGHUP, then SIGTERM %.0f s later" % gap)
+        ends_cleanly(door, start, "SIGHUP, then SIGTERM %.0f s later" % gap, ddir, saved)
         caller.wait_hang_up()
     return lambda: connect_call(case)
 

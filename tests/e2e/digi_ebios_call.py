@@ -9,21 +9,16 @@ import sys
 import time
 import tty
 
-from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
+from e2e_caller import (Caller, check, door_dir, door_sys, end_process, ends_cleanly, node_config, on_cleanup,
+                        player_file, run)
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
 def write_files(ddir, interface, channel):
-    cfg = [ddir, "MOSSCARD %s NODE" % interface, "0", "0", interface, "C800", "108", str(channel),
-           "Sysop", "DOOR.SYS", "0", "0", "60", "99"]
-    with open(os.path.join(ddir, "MCARD02.CNF"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in cfg))
-    drop = ["COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "BOARD CALLER", "MOSS SIDE",
-            "555-000-0000", "555-000-0001", "SECRET", "10", "5", "12/11/26", "3600", "60", "GR", "23",
-            "N", "", "", "01/01/27", "", "", "0", "0", "", "", "", "", "", "Sysop"]
-    with open(os.path.join(ddir, "DOOR.SYS"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in drop))
+    node_config(ddir, "MOSSCARD %s NODE" % interface, "DOOR.SYS", interface, memory="C800", io_port="108",
+                channel=channel)
+    door_sys(ddir, "BOARD CALLER")
 
 
 class Call:
@@ -77,16 +72,9 @@ def board_then_hang_up(how):
         call.caller.to_board()
         check(b"\x1b[?1049h" not in call.caller.received, "the sysop's screen was drawn on the caller's line")
         call.caller.key_changes_screen("6", "the cursor's move")
-        player = os.path.join(call.ddir, "player.dat")
-        saved = open(player, "rb").read() if os.path.exists(player) else None
+        saved = player_file(call.ddir)
         call.caller.close()  # the line drops
-        start = time.monotonic()
-        code = call.door.wait(timeout=10)
-        took = time.monotonic() - start
-        check(code == 0, "the door exited with %d" % code)
-        check(took < 2.0, "the door took %.2f s to notice the hang-up" % took)
-        after = open(player, "rb").read() if os.path.exists(player) else None
-        check(after == saved, "player.dat changed when the line dropped")
+        ends_cleanly(call.door, time.monotonic(), "the line dropped", call.ddir, saved)
     return case
 
 

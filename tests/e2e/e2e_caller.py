@@ -101,6 +101,61 @@ def door_dir(data):
     return d
 
 
+def dos_file(path, lines):
+    """Writes `lines` as a BBS writes its files: each one ends in CR LF."""
+    with open(path, "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in lines))
+
+
+def node_config(ddir, bbs, drop_name, interface="STANDARD", memory="0", io_port="0", channel=0,
+                drop_dir=None, name="MCARD02.CNF"):
+    """Writes a node's configuration `name` into the door directory: the drop file `drop_name`
+    in `drop_dir` (the door directory unless told), the line's interface with its DigiBoard memory
+    address, I/O port and channel (or INT14 port), a 60-minute stay and 99 visits a day. Returns
+    the name, for the door's command line."""
+    dos_file(os.path.join(ddir, name), [drop_dir or ddir, bbs, "0", "0", interface, memory, io_port,
+                                        str(channel), "Sysop", drop_name, "0", "0", "60", "99"])
+    return name
+
+
+def door_sys(drop_dir, name, lines=35):
+    """Writes DOOR.SYS for the caller `name` on COM1 at 38400, as a BBS that relays the call
+    writes it: the first 35 lines (the ones the door needs), or `lines` with the rest empty."""
+    drop = ["COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", name, "MOSS SIDE",
+            "555-000-0000", "555-000-0001", "SECRET", "10", "5", "12/11/26", "3600", "60", "GR", "23",
+            "N", "", "", "01/01/27", "", "", "0", "0", "", "", "", "", "", "Sysop"]
+    dos_file(os.path.join(drop_dir, "DOOR.SYS"), drop + [""] * (lines - len(drop)))
+
+
+def door32_sys(drop_dir, handle, bbs, name, alias=None, level=10, record=1, node=1):
+    """Writes DOOR32.SYS for a caller on the telnet socket (or the terminal, handle 0) `handle`,
+    with 60 minutes left, ANSI, in the player file's record `record` and on node `node`."""
+    dos_file(os.path.join(drop_dir, "DOOR32.SYS"),
+             ["2", str(handle), "38400", bbs, str(record), name, alias or name, str(level), "60", "1", str(node)])
+
+
+def player_file(ddir):
+    """player.dat's bytes; None while there is none."""
+    path = os.path.join(ddir, "player.dat")
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def ends_cleanly(proc, since, what, ddir=None, saved=None):
+    """Waits for the door (or the node that runs it) to end after `what` (a hang-up, a signal):
+    exit code 0 within 2 s of `since`, and with `ddir`, player.dat as it was (`saved`). Returns
+    the seconds it took."""
+    code = proc.wait(timeout=10)
+    took = time.monotonic() - since
+    check(code == 0, "%s: the door exited with %d" % (what, code))
+    check(took < 2.0, "%s: the door took %.2f s to end" % (what, took))
+    if ddir is not None:
+        check(player_file(ddir) == saved, "%s: player.dat changed" % what)
+    return took
+
+
 class Telnet:
     """Splits what a telnet server sends into data and commands (client side)."""
 

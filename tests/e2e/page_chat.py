@@ -9,10 +9,7 @@ import sys
 
 from both_screens import Pane, call
 from e2e_caller import check, run
-
-
-def board_rows(caller):
-    return [r.rstrip() for r in caller.screen.display[:23]]
+from tmux_pane import board_rows
 
 
 def page_and_chat():
@@ -27,9 +24,9 @@ def page_and_chat():
     pane.wait_for("Sysop, Press [Ctrl F10] To Answer Page")
     check("Answer Page" not in caller.text(), "the sysop's notice reached the caller")
 
-    pane.tmux("send-keys", "C-F10")
+    pane.keys("C-F10")
     caller.wait_for("Hi, This is Sysop")
-    pane.tmux("send-keys", "-l", "Hello from the sysop")
+    pane.keys("-l", "Hello from the sysop")
     caller.wait_for("Hello from the sysop")
     caller.type("\rHi from the caller")
     pane.wait_for("Hi from the caller")

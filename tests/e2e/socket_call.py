@@ -6,7 +6,7 @@ import signal
 import sys
 import time
 
-from e2e_caller import BOARD, alive, check, door_dir, run, start_socket_call, vm_kb
+from e2e_caller import BOARD, alive, check, door_dir, ends_cleanly, player_file, run, start_socket_call, vm_kb
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
@@ -106,17 +106,11 @@ def compression_start_is_refused():
 def hang_up_mid_game():
     caller, node, pid, ddir = on_board()
     caller.key_changes_screen("6", "the cursor's move")
-    player = os.path.join(ddir, "player.dat")
-    saved = open(player, "rb").read() if os.path.exists(player) else None
+    saved = player_file(ddir)
     caller.close()
-    start = time.monotonic()
-    code = node.wait(timeout=10)
-    took = time.monotonic() - start
-    check(code == 0, "the door exited with %d" % code)
-    check(took < 2.0, "the door took %.2f s to notice the hang-up" % took)
+    took = ends_cleanly(node, time.monotonic(), "the caller hung up", ddir, saved)
     check(not alive(pid), "the door is still running")
-    after = open(player, "rb").read() if os.path.exists(player) else None
-    check(after == saved, "player.dat changed when the caller hung up")
+    after = player_file(ddir)
     check(after is None or len(after) % 74 == 0, "player.dat is not whole records")
     print("  door ended %.3f s after the hang-up" % took)
 
@@ -124,11 +118,7 @@ def hang_up_mid_game():
 def sigterm_ends_the_call():
     caller, node, pid, ddir = on_board()
     os.kill(pid, signal.SIGTERM)
-    start = time.monotonic()
-    code = node.wait(timeout=10)
-    took = time.monotonic() - start
-    check(code == 0, "the door exited with %d after SIGTERM" % code)
-    check(took < 2.0, "the door took %.2f s to end after SIGTERM" % took)
+    ends_cleanly(node, time.monotonic(), "SIGTERM")
     caller.wait_hang_up()
 
 
@@ -157,11 +147,7 @@ def waiting_on_a_lock(end, how):
         check(holds_open(pid, player), "the door never opened player.dat")
         check(node.poll() is None, "the door ended while the lock was held")
         end(caller, pid)
-        start = time.monotonic()
-        code = node.wait(timeout=10)
-        took = time.monotonic() - start
-    check(code == 0, "the door exited with %d" % code)
-    check(took < 2.0, "the door took %.2f s to end after %s" % (took, how))
+        took = ends_cleanly(node, time.monotonic(), how + " during a wait for the lock")
     print("  door ended %.3f s after %s" % (took, how))
 
 

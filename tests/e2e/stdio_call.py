@@ -7,7 +7,8 @@ import sys
 import time
 import tty
 
-from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
+from e2e_caller import (Caller, check, door32_sys, door_dir, end_process, ends_cleanly, node_config, on_cleanup,
+                        run)
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
@@ -15,13 +16,8 @@ BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 def start_stdio_call(options=("--stdio",)):
     """A door on a pseudo-terminal's slave and its caller on the master."""
     ddir = door_dir(DATA)
-    cfg = [ddir, "MOSSCARD STDIO NODE", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR32.SYS",
-           "0", "0", "60", "99"]
-    with open(os.path.join(ddir, "MCARD02.CNF"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in cfg))
-    drop = ["2", "0", "38400", "MOSSCARD STDIO NODE", "1", "STDIO CALLER", "STDIO CALLER", "10", "60", "1", "1"]
-    with open(os.path.join(ddir, "DOOR32.SYS"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in drop))
+    node_config(ddir, "MOSSCARD STDIO NODE", "DOOR32.SYS")
+    door32_sys(ddir, 0, "MOSSCARD STDIO NODE", "STDIO CALLER")
     master, slave = os.openpty()
     tty.setraw(master)
     door = subprocess.Popen([BINARY, "MCARD02.CNF"] + list(options), cwd=ddir, stdin=slave, stdout=slave,
@@ -48,11 +44,7 @@ def sighup_and_end_of_line():
             os.kill(door.pid, signal.SIGHUP)
         else:
             caller.close()
-        start = time.monotonic()
-        code = door.wait(timeout=10)
-        took = time.monotonic() - start
-        check(code == 0, "%s: the door exited with %d" % (how, code))
-        check(took < 2.0, "%s: the door took %.2f s to end" % (how, took))
+        ends_cleanly(door, time.monotonic(), how)
 
 
 sys.exit(run([

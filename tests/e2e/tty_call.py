@@ -7,27 +7,16 @@ import sys
 import time
 import tty
 
-from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
+from e2e_caller import (Caller, door_dir, door_sys, end_process, ends_cleanly, node_config, on_cleanup, player_file,
+                        run)
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
-def write_drop_files(ddir):
-    cfg = [ddir, "MOSSCARD TTY NODE", "0", "0", "STANDARD", "0", "0", "0", "Sysop", "DOOR.SYS",
-           "0", "0", "60", "99"]
-    with open(os.path.join(ddir, "MCARD02.CNF"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in cfg))
-    drop = ["COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "SERIAL CALLER", "MOSS SIDE",
-            "555-000-0000", "555-000-0001", "SECRET", "10", "5", "12/11/26", "3600", "60", "GR", "23",
-            "N", "", "", "01/01/27", "", "", "0", "0", "", "", "", "", "", "Sysop"]
-    drop += [""] * (52 - len(drop))
-    with open(os.path.join(ddir, "DOOR.SYS"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in drop))
-
-
 def start_tty_call():
     ddir = door_dir(DATA)
-    write_drop_files(ddir)
+    node_config(ddir, "MOSSCARD TTY NODE", "DOOR.SYS")
+    door_sys(ddir, "SERIAL CALLER", lines=52)
     master, slave = os.openpty()
     tty.setraw(master)
     env = dict(os.environ, MOSSCARD_COM1=os.ttyname(slave))
@@ -53,16 +42,9 @@ def startup_and_move():
 def hang_up():
     caller, door, ddir = start_tty_call()
     caller.to_board()
-    player = os.path.join(ddir, "player.dat")
-    saved = open(player, "rb").read() if os.path.exists(player) else None
+    saved = player_file(ddir)
     caller.close()  # the line drops
-    start = time.monotonic()
-    code = door.wait(timeout=10)
-    took = time.monotonic() - start
-    check(code == 0, "the door exited with %d" % code)
-    check(took < 2.0, "the door took %.2f s to notice the hang-up" % took)
-    after = open(player, "rb").read() if os.path.exists(player) else None
-    check(after == saved, "player.dat changed when the line dropped")
+    took = ends_cleanly(door, time.monotonic(), "the line dropped", ddir, saved)
     print("  door ended %.3f s after the line dropped" % took)
 
 

@@ -7,74 +7,33 @@ import subprocess
 import sys
 import time
 
-from e2e_caller import BOARD, BbsDecoder, alive, check, door_dir, on_cleanup, run, start_socket_call
+from e2e_caller import BOARD, BbsDecoder, alive, check, door_dir, run, start_socket_call
+from tmux_pane import TmuxPane, agree, board_rows
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 SOCKET = "node1.watch"
 resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # the door killed by SIGSEGV leaves no core
 
 
-class WatchPane:
-    """`mosscard --watch ARGS` in a tmux server of its own, in the door's directory; the pane stays
-    on show with the watch's exit status when it ends. tmux's own terminal entry names its
-    modified function keys, Ctrl-F10 among them. A shell between tmux and the watch reports the
-    status: the checking build's leak check stops the process at exit, and tmux, seeing its own
-    child stop and go on, at times never reaps it (the pane then shows dead with no status); the
-    status and what it says on standard error go to files, as the pane's last rows are not always
-    drawn when it dies."""
+class WatchPane(TmuxPane):
+    """`mosscard --watch ARGS` in the door's directory, 80x26: the page and the watch's own line.
+    tmux's own terminal entry names its modified function keys, Ctrl-F10 among them. What the
+    watch says on standard error goes to a file, as the pane's last rows are not always drawn
+    when it ends."""
+    program = "the watch"
+    screen = "the watch"
     count = 0
 
     def __init__(self, ddir, args="1"):
         WatchPane.count += 1
-        self.sock = "mosscard-watch-%d-%d" % (os.getpid(), WatchPane.count)
-        on_cleanup(self.close)
-        self.exit_file = os.path.join(ddir, "watch-%d.exit" % WatchPane.count)
         self.said_file = os.path.join(ddir, "watch-%d.said" % WatchPane.count)
-        cmd = "TERM=tmux-256color LANG=C.UTF-8 %s --watch %s 2> %s; echo $? > %s" % (
-            BINARY, args, self.said_file, self.exit_file)
-        self.tmux("new-session", "-d", "-x", "80", "-y", "26", "-c", ddir, cmd,
-                  ";", "set-option", "-w", "remain-on-exit", "on")
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.sock, "-f", "/dev/null"] + list(args),
-                              capture_output=True, text=True, timeout=20).stdout
-
-    def rows(self):
-        return (self.tmux("capture-pane", "-p").split("\n") + [""] * 26)[:26]
-
-    def text(self):
-        return "\n".join(self.rows())
-
-    def wait_for(self, text, seconds=20):
-        end = time.monotonic() + seconds
-        while text not in self.text():
-            check(time.monotonic() < end, "%r did not come; the watch shows:\n%s" % (text, self.text()))
-            time.sleep(0.05)
-
-    def keys(self, *keys):
-        self.tmux("send-keys", *keys)
+        cmd = "TERM=tmux-256color LANG=C.UTF-8 %s --watch %s 2> %s" % (BINARY, args, self.said_file)
+        super().__init__(cmd, os.path.join(ddir, "watch-%d.exit" % WatchPane.count), height=26, cwd=ddir)
 
     def said(self):
         """What the watch wrote on standard error."""
         with open(self.said_file) as f:
             return f.read()
-
-    def exit_status(self, seconds=20):
-        end = time.monotonic() + seconds
-        while True:
-            try:
-                with open(self.exit_file) as f:
-                    return int(f.read())
-            except (OSError, ValueError):  # not yet, or half written
-                pass
-            check(time.monotonic() < end, "the watch did not end; it shows:\n" + self.text())
-            time.sleep(0.05)
-
-    def close(self):
-        path = self.tmux("display-message", "-p", "#{socket_path}").strip()
-        self.tmux("kill-server")
-        if path and os.path.exists(path):
-            os.unlink(path)  # the server leaves its socket file behind
 
 
 def call(ddir, name):
@@ -86,25 +45,6 @@ def call(ddir, name):
 
 def nodes(ddir):
     return subprocess.run([BINARY, "--watch"], cwd=ddir, capture_output=True, text=True, timeout=20).stdout
-
-
-def board_rows(caller):
-    return [r.rstrip() for r in caller.screen.display[:23]]
-
-
-def same_rows(pane, caller):
-    """Rows 1-23 of the watch and of the caller, once the watch has caught up."""
-    end = time.monotonic() + 5
-    while True:
-        caller.pump(0.05)
-        watched = [r.rstrip() for r in pane.rows()[:23]]
-        remote = board_rows(caller)
-        if watched == remote or time.monotonic() > end:
-            diff = [i + 1 for i in range(23) if watched[i] != remote[i]]
-            check(not diff, "rows %s differ:\nwatch:\n%s\ncaller:\n%s" % (
-                diff, "\n".join(watched), "\n".join(remote)))
-            return
-        time.sleep(0.05)
 
 
 def wait_file(path, gone=False, seconds=5):
@@ -141,13 +81,13 @@ def watched_live_keys_detach_and_strangers():
     check("node   1  WATCHED CALLER" in listing, "the running node is not listed: %r" % listing)
     pane = WatchPane(ddir)
     pane.wait_for(BOARD)
-    same_rows(pane, caller)
+    agree(pane, caller)
     rows = pane.rows()
     check("WATCHED CALLER" in rows[23], "no status line on the watch: %r" % rows[23:25])
     check("Ctrl-] detaches" in rows[25], "the detach key is not shown: %r" % rows[25])
 
     caller.key_changes_screen("6", "the board's answer to 6")  # the caller moves: the watch follows
-    same_rows(pane, caller)
+    agree(pane, caller)
 
     pane.keys("End")  # a sysop key typed on the watch acts in the door, on the local screen only
     pane.wait_for("[F5] = Dos Shell")
@@ -216,7 +156,7 @@ def page_answered_and_chat_through_the_watch():
 
     caller.type("\x1b")
     caller.wait_until(lambda c: board_rows(c) == before, "the board as it was before the page")
-    same_rows(pane, caller)
+    agree(pane, caller)
 
     pane.keys("C-]")
     check(pane.exit_status() == 0, "the watch did not detach cleanly")
