@@ -79,7 +79,11 @@ struct SocketDoor {
         pid = fork();
         if (pid == 0) {
             setsid();
+            // The door holds only its own end: with the caller's end open here too, closing the
+            // caller's socket would never look like a hang-up to the door.
+            close(fds[1]);
             dup2(fds[0], kDoorFd);
+            if (fds[0] != kDoorFd) close(fds[0]);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
             dup2(null, 1);
