@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
     std::string names;
     for (const auto& k : keys)
         if (static_cast<double>(k.size()) == median) {
-            for (const std::string& c : k) names += (names.empty() ? "" : ", ") + c.substr(0, c.find('('));
+            for (const std::string& c : k) {
+                if (!names.empty()) names += ", ";
+                names.append(c, 0, c.find('('));
+            }
             break;
         }
     std::printf("one key's system calls, in order: %s\n", names.c_str());
