@@ -9,12 +9,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 deps:
 	@tools/deps.sh test
 
-# The door and the sysop's tool, optimised: what playing, installing and the benches need (the
-# tests run in the checking build).
+# The door and the sysop's tool, optimised by a profile of a scripted game: what playing,
+# installing and the benches need (the tests run in the checking build).
 build:
 	@tools/deps.sh play
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DMOSSCARD_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@tools/profiled-build.sh $(BUILD) $(JOBS)
 
 # The checking build (clang): the program, the tests and the fuzz targets, all under the
 # address and undefined-behaviour sanitizers. `make test` runs every test there once.
@@ -29,8 +28,7 @@ test: check-build
 PLAY_LOG = $(BUILD).play.log
 play:
 	@tools/deps.sh play
-	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DMOSSCARD_TESTS=OFF && \
-		cmake --build $(BUILD) -j $(JOBS) --target mosscard screen_library; } >$(PLAY_LOG) 2>&1 || \
+	@tools/profiled-build.sh $(BUILD) $(JOBS) mosscard screen_library >$(PLAY_LOG) 2>&1 || \
 		{ cat $(PLAY_LOG); rm -f $(PLAY_LOG); exit 1; }
 	@rm -f $(PLAY_LOG)
 	@tools/layout-run.sh data run
@@ -52,4 +50,4 @@ fuzz: check-build
 		tools/fuzz-smoke.sh $$f data $(FUZZ_SECONDS) || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(CHECK_BUILD) $(CHECK_BUILD).log
+	rm -rf $(BUILD) $(BUILD)-profile $(CHECK_BUILD) $(CHECK_BUILD).log

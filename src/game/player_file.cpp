@@ -108,8 +108,9 @@ int32_t readPlayerRecords(PlayerFile& pf, int32_t first, int32_t count, char* ou
     const size_t len = static_cast<size_t>(count) * kPlayerRecordSize;
     const ssize_t n = host::readAt(pf.file.fd, out, len, recordOffset(first));
     if (n < 0) failErrno(errno, kPlayerFileName);
-    std::memset(out + n, 0, len - static_cast<size_t>(n));
-    return static_cast<int32_t>((static_cast<size_t>(n) + kPlayerRecordSize - 1) / kPlayerRecordSize);
+    const size_t got = std::min(static_cast<size_t>(n), len);
+    std::memset(out + got, 0, len - got);
+    return static_cast<int32_t>((got + kPlayerRecordSize - 1) / kPlayerRecordSize);
 }
 
 PlayerRecord readPlayerRecord(PlayerFile& pf, int32_t recNo) {
