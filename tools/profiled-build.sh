@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The optimised build, profile-guided: builds the door instrumented in BUILD-profile, lets a
 # scripted caller play it (bench/profile_training.cpp), then builds everything in BUILD using
-# that profile. Both builds are incremental; the profile is made afresh every time, so it always
-# matches the sources.
+# that profile. Both builds are incremental and the profile is made afresh every time, so it
+# always matches the sources; an object whose sources did not change keeps the layout of the
+# profile it was built with.
 #   tools/profiled-build.sh BUILD JOBS [cmake target...]
 set -euo pipefail
 build=$1 jobs=$2
@@ -12,7 +13,7 @@ profile=$(realpath -m "$train/profile")
 # Both builds reach the headers by the same paths, or the profile would not fit the second.
 common=(-DCMAKE_BUILD_TYPE=Release -DMOSSCARD_TESTS=OFF -DMOSSCARD_LAYER_ROOTS="$(realpath -m "$build/layers")")
 cmake -S . -B "$train" "${common[@]}" -DMOSSCARD_PROFILE=generate -DMOSSCARD_PROFILE_DIR="$profile" >/dev/null
-cmake --build "$train" -j "$jobs" --target mosscard screen_library profile_training
+cmake --build "$train" -j "$jobs" --target mosscard mosscard-admin screen_library profile_training
 rm -rf "$profile"
 "$train/profile_training" "$train/mosscard" data
 cmake -S . -B "$build" "${common[@]}" -DMOSSCARD_PROFILE=use -DMOSSCARD_PROFILE_DIR="$profile" >/dev/null
