@@ -15,8 +15,13 @@ common=(-DCMAKE_BUILD_TYPE=Release -DMOSSCARD_TESTS=OFF -DMOSSCARD_LAYER_ROOTS="
 cmake -S . -B "$train" "${common[@]}" -DMOSSCARD_PROFILE=generate -DMOSSCARD_PROFILE_DIR="$profile" >/dev/null
 cmake --build "$train" -j "$jobs" --target mosscard mosscard-admin screen_library profile_training
 rm -rf "$profile"
-"$train/profile_training" "$train/mosscard" data
-cmake -S . -B "$build" "${common[@]}" -DMOSSCARD_PROFILE=use -DMOSSCARD_PROFILE_DIR="$profile" >/dev/null
+use=use
+# A training run that fails costs the speed-up, not the build.
+if ! "$train/profile_training" "$train/mosscard" data; then
+  echo "profile training failed: building without a profile" >&2
+  use=
+fi
+cmake -S . -B "$build" "${common[@]}" -DMOSSCARD_PROFILE="$use" -DMOSSCARD_PROFILE_DIR="$profile" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$build" -j "$jobs" --target "$@"
 else
