@@ -26,8 +26,8 @@ struct AdminTimes {
     double wallMs, cpuMs;  // medians: from spawn to exit, and the process's own user + system time
 };
 
-// Median times of `runs` runs of `mosscard-admin -d DIR args...`. Ends the program when a run
-// does not end with status 0.
+// Median times of `runs` runs of `mosscard-admin -d DIR args...`; both -1, with a message, when
+// a run does not end with status 0.
 inline AdminTimes adminMedianMs(const std::string& admin, const std::string& dir, const std::vector<std::string>& args,
                                 int runs = 11) {
     std::vector<std::string> words = {admin, "-d", dir};
@@ -47,7 +47,8 @@ inline AdminTimes adminMedianMs(const std::string& admin, const std::string& dir
         if (posix_spawn(&pid, admin.c_str(), &actions, nullptr, argvOut.data(), environ) != 0 ||
             wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::printf("%s %s failed (status %d)\n", admin.c_str(), args.empty() ? "" : args[0].c_str(), status);
-            std::exit(1);
+            posix_spawn_file_actions_destroy(&actions);
+            return {-1, -1};
         }
         wall.push_back(bench::ms(Clock::now() - start));
         auto msOf = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
@@ -65,6 +66,7 @@ inline int adminBench(int argc, char** argv, const std::string& command, std::ve
     args.insert(args.begin(), command);
     const AdminTimes t = adminMedianMs(admin, dir, args);
     removeDirectory(dir);
+    if (t.wallMs < 0) return 1;
     std::printf("processor time (user + system): %.3f ms\n", t.cpuMs);
     std::printf("mosscard-admin %s, 100,000 players, start to end: %.3f ms\n", command.c_str(), t.wallMs);
     return 0;

@@ -8,20 +8,15 @@
 #include "admin_bench.h"
 #include "socket_door.h"
 
-int main(int argc, char** argv) {
-    constexpr long kPlayers = 20000;
-    const std::string door = bench::arg(argc, argv, 1, "build/mosscard");
-    const std::string data = bench::arg(argc, argv, 2, "data");
-    const std::string admin = bench::adminPath(argc, argv);  // before the paths' directory is left
-    // The sample door's files beside a player file of many players.
-    const std::string players = bench::playerDirectory(kPlayers);
-    std::system(("cp -rn '" + data + "'/. '" + players + "'").c_str());
+namespace {
+constexpr long kPlayers = 20000;
 
+bool playAGame(const std::string& door, const std::string& players) {
     linebench::SocketDoor caller;
     if (!caller.start(door, players) || !caller.toBoard()) {
         std::fprintf(stderr, "the door never drew the board for the training caller\n");
         caller.finish();
-        return 1;
+        return false;
     }
     caller.quiet(200);
     // Each round: a walk over the board, a tag and a discard, then another screen or a game's end.
@@ -50,21 +45,43 @@ int main(int argc, char** argv) {
         }
     }
     caller.finish();
+    return true;
+}
 
-    // A returning player found at the end of the file, among names of the same length, the
-    // way the look-up benches find one: in this process, whose counts join the door's.
+// A returning player found at the end of the file, among names of the same length, the way the
+// look-up benches find one: in this process, whose counts join the door's.
+bool findReturningPlayers() {
     bench::EagerLine line;
     for (int i = 0; i < 5; ++i) {
         bench::freshDoor(&line, bench::playerName(kPlayers - i));
         if (!LookUpPlayer()) {
             std::fprintf(stderr, "the training could not find its player\n");
-            return 1;
+            return false;
         }
         RecordGame(1);
     }
-    const std::vector<std::vector<std::string>> commands = {
-        {"list"}, {"check"}, {"bulletin", "--top", "10", "-o", "bulletin.ans"}};
-    for (const std::vector<std::string>& command : commands) bench::adminMedianMs(admin, players, command, 3);
-    bench::removeDirectory(players);
-    return 0;
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string door = bench::arg(argc, argv, 1, "build/mosscard");
+    const std::string data = bench::arg(argc, argv, 2, "data");
+    const std::string admin = bench::adminPath(argc, argv);  // before the paths' directory is left
+    // The sample door's files beside a player file of many players.
+    const std::string players = bench::playerDirectory(kPlayers);
+    std::system(("cp -rn '" + data + "'/. '" + players + "'").c_str());
+    bool ok = false;
+    try {
+        ok = playAGame(door, players) && findReturningPlayers();
+        const std::vector<std::vector<std::string>> commands = {
+            {"list"}, {"check"}, {"bulletin", "--top", "10", "-o", "bulletin.ans"}};
+        for (const std::vector<std::string>& command : commands)
+            ok = ok && bench::adminMedianMs(admin, players, command, 3).wallMs >= 0;
+    } catch (...) {
+        std::fprintf(stderr, "the training run failed in the door's code\n");
+        ok = false;
+    }
+    bench::removeDirectory(players);  // whatever happened: nothing is left in /tmp
+    return ok ? 0 : 1;
 }
