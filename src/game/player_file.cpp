@@ -67,7 +67,8 @@ int32_t addToTotal(int32_t total, int32_t points) {
 void openPlayerFile(PlayerFile& pf) {
     pf.path = host::resolvePath(kPlayerFileName);
     pf.openFlags = O_RDWR | O_CREAT;
-    openSharedFile(pf.file, kPlayerFileName);
+    // By the path just resolved, as it is opened again after a replacement.
+    if (const int err = host::openRegularFile(pf.path, pf.openFlags, pf.file)) failErrno(err, kPlayerFileName);
 }
 
 void lockPlayerFile(PlayerFile& pf, bool exclusive) {

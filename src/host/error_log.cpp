@@ -27,12 +27,10 @@ void FileErrorLog::append(std::string_view line) {
     std::string text(line);
     text += '\n';
     lines.push_back(text);
-    // Non-blocking and checked, so that a pipe or a device put in its place cannot hold the door.
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return;  // a log that cannot be written must not end the door a second time
-    struct stat st{};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) writeWhole(fd, text);
-    close(fd);
+    // A pipe or a device put in its place cannot hold the door; a log that cannot be written
+    // must not end the door a second time.
+    OpenFile file;
+    if (openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, file) == 0) writeWhole(file.fd, text);
 }
 
 void FileErrorLog::noteCallerFd(int fd) {
