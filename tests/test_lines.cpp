@@ -300,11 +300,17 @@ TEST(TtyLine, RatesMapToTheWholeSpeed) {
     EXPECT_EQ(host::ttySpeedRate(B115200), 115200u);
 }
 
+namespace {
+// A new pseudo-terminal pair, its door's end opened as a caller's line; nullptr when it cannot be.
+std::unique_ptr<host::TtyLine> ptyLine(FdPair& p) {
+    const std::string slave = ptyPair(p);
+    return slave.empty() ? nullptr : host::TtyLine::openDevice(slave);
+}
+}  // namespace
+
 TEST(TtyLine, ALineRunsAtTheRateItsDivisorGives) {
     FdPair p;
-    const std::string slave = ptyPair(p);
-    ASSERT_FALSE(slave.empty());
-    auto line = host::TtyLine::openDevice(slave);
+    auto line = ptyLine(p);
     ASSERT_NE(line, nullptr);
     const struct { uint32_t rate, runsAt; } cases[] = {
         {14400, 14400}, {28800, 28800}, {33600, 38400}, {2400, 2400}, {12000, 12800}, {115200, 115200},
@@ -343,9 +349,7 @@ TEST(TtyLine, ComPortsNameTtySUnlessTheSysopSaysOtherwise) {
 
 TEST(TtyLine, RawEightBitsFlowControlNoHangUpOnCloseAndTheFullRate) {
     FdPair p;
-    const std::string slave = ptyPair(p);
-    ASSERT_FALSE(slave.empty());
-    auto line = host::TtyLine::openDevice(slave);
+    auto line = ptyLine(p);
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(line->configure(115200, k8N1));
     termios t{};
@@ -381,8 +385,7 @@ TEST(TtyLine, LineFormatsInTheUartLayout) {
 
 TEST(TtyLine, BytesBothWaysAndTheHangUpOfAPseudoTerminal) {
     FdPair p;
-    const std::string slave = ptyPair(p);
-    auto line = host::TtyLine::openDevice(slave);
+    auto line = ptyLine(p);
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(line->configure(38400, k8N1));
     put(p.caller, std::string("\x00\r\n\x03\xff", 5));
@@ -400,8 +403,7 @@ TEST(TtyLine, ATerminalThatAnswersEverythingItReceivesNeverDeadlocksASend) {
     // The caller's terminal writes back every byte it receives, slowly, and blocks while the door
     // does not read: a send must keep taking its answers or both sides wait for ever.
     FdPair p;
-    const std::string slave = ptyPair(p);
-    auto line = host::TtyLine::openDevice(slave);
+    auto line = ptyLine(p);
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(line->configure(38400, k8N1));
     struct termios t{};

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "host/ascii_text.h"
@@ -21,6 +22,17 @@
 namespace {
 const std::string kToday = "12-12-2026";  // the fake clock's date
 const std::string kZeroRecord(74, '\0');
+
+// The failure an action ends in; failure number -1, and a test failure, when it ends in none.
+DoorFailure failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DoorFailure& f) {
+        return f;
+    }
+    ADD_FAILURE() << "no failure";
+    return DoorFailure(-1);
+}
 }  // namespace
 
 class PlayerFileTest : public PlayerTest {};
@@ -238,13 +250,9 @@ TEST_F(PlayerFileTest, SharedFilesThatAreDevicesAreRefusedAtOnce) {
         unlink(path.c_str());
         ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
         setCaller("ANYONE");
-        try {
-            c.use();
-            ADD_FAILURE() << "no failure";
-        } catch (const DoorFailure& f) {
-            EXPECT_EQ(f.number, failure::badFileMode);
-            EXPECT_EQ(f.detail(), path + ": not a regular file");
-        }
+        const DoorFailure f = failureOf(c.use);
+        EXPECT_EQ(f.number, failure::badFileMode);
+        EXPECT_EQ(f.detail(), path + ": not a regular file");
         unlink(path.c_str());
     }
 }
@@ -382,13 +390,9 @@ TEST_F(PlayerFileTest, ALockHeldElsewhereIsWaitedForAndNeverForEver) {
         ASSERT_GT(holder.pid, 0);
         const int64_t since = clock.steady;
         clock.duringWait = [&] { clock.advanceMs(5000); };
-        try {
-            RecordGame(1);
-            ADD_FAILURE() << "no failure";
-        } catch (const DoorFailure& f) {
-            EXPECT_EQ(f.number, failure::permissionDenied);
-            EXPECT_EQ(f.detail(), dir + "/player.dat: still locked by another process after 30 seconds");
-        }
+        const DoorFailure f = failureOf([] { RecordGame(1); });
+        EXPECT_EQ(f.number, failure::permissionDenied);
+        EXPECT_EQ(f.detail(), dir + "/player.dat: still locked by another process after 30 seconds");
         EXPECT_GE(clock.steady - since, 30000);
         EXPECT_LT(clock.steady - since, 40000);
     }
@@ -442,13 +446,9 @@ TEST_F(PlayerFileTest, AFullDiskLeavesNoPartOfARecord) {
     setCaller("NEWCOMER");
     players.playerRecNo = 56;
     players.playerAlias = "NEW";
-    try {
-        RecordGame(7);
-        ADD_FAILURE() << "the disk was not full";
-    } catch (const DoorFailure& f) {
-        EXPECT_EQ(f.number, failure::diskFull);
-        EXPECT_EQ(f.detail(), disk + "/player.dat: No space left on device");
-    }
+    const DoorFailure f = failureOf([] { RecordGame(7); });
+    EXPECT_EQ(f.number, failure::diskFull);
+    EXPECT_EQ(f.detail(), disk + "/player.dat: No space left on device");
     EXPECT_EQ(size("player.dat"), 55 * 74L) << "a torn record was left";
     // With room again the record goes where it belongs, whole.
     unlink((disk + "/filler").c_str());

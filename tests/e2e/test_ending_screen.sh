@@ -6,15 +6,8 @@
 #   $1 = the built mosscard, $2 = the shipped data directory
 set -u
 
-MOSSCARD=$(realpath "$1")
-DATA=$(realpath "$2")
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/deps.sh installs it)"; exit 1; }
-
-WORK=$(mktemp -d)
-SOCKET="mosscard-ending-$$"
-export LANG=C.UTF-8
-unset LC_ALL LC_CTYPE TMUX
-FAILED=0
+. "$(dirname "$0")/pane_wait.sh"
+start_tmux_script ending "$@"
 
 t() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
 cleanup() {
@@ -23,7 +16,6 @@ cleanup() {
     [ -n "${KEEP:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
 trap cleanup EXIT
-. "$(dirname "$0")/pane_wait.sh"
 pane() { t capture-pane -p -J -t "$1" 2>/dev/null; }  # wrapped lines joined
 fail() {
     echo "FAIL [$1]: $2"

@@ -5,15 +5,8 @@
 #   $1 = the built mosscard, $2 = the shipped data directory
 set -u
 
-MOSSCARD=$(realpath "$1")
-DATA=$(realpath "$2")
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/deps.sh installs it)"; exit 1; }
-
-WORK=$(mktemp -d)
-SOCKET="mosscard-local-$$"
-export LANG=C.UTF-8
-unset LC_ALL LC_CTYPE TMUX
-FAILED=0
+. "$(dirname "$0")/pane_wait.sh"
+start_tmux_script local "$@"
 
 # One tmux server per case, each with its own terminal type: t NAME tmux-arguments...
 t() {
@@ -29,7 +22,6 @@ cleanup() {
     done
     [ -n "${KEEP:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
-. "$(dirname "$0")/pane_wait.sh"
 trap cleanup EXIT
 
 pane() { t "$1" capture-pane -p -t "$1" 2>/dev/null; }
