@@ -132,7 +132,7 @@ TEST(SocketLine, CommandsCutBetweenReadsStillDecode) {
     EXPECT_EQ(takeAll(line), kZlibTail) << "a subnegotiation cut between reads is still cut out";
 }
 
-TEST(SocketLine, OutputDoublesFFInOneWrite) {
+TEST(SocketLine, OutputDoublesFFInOneWriteAndLeavesTheRestAlone) {
     FdPair p;
     unixPair(p);
     host::SocketLine line(p.releaseDoor());
@@ -142,6 +142,8 @@ TEST(SocketLine, OutputDoublesFFInOneWrite) {
     std::string want;
     for (char c : screen) want += (c == '\xff') ? std::string("\xff\xff") : std::string(1, c);
     EXPECT_EQ(drain(p.caller), want);
+    ASSERT_TRUE(sendText(line, "no 0xFF\r\n"));
+    EXPECT_EQ(drain(p.caller), "no 0xFF\r\n");
 }
 
 TEST(SocketLine, NegotiationAsksForBinaryEchoAndNoGoAhead) {

@@ -89,7 +89,7 @@ void EraseAt(int16_t row, int16_t col) { CONGOTOWRITE(row, col, "\x1b[0;30m  ");
 
 void DrawTagMarker(int16_t slot, int16_t blinking) {
     CONGOTOWRITE(SlotTop(slot), SlotCursorCol(slot),
-                 std::string("\x1b[0;1;33m\x1b[42m") + (blinking != 0 ? "\x1b[5m" : "") + "->");
+                 blinking != 0 ? "\x1b[0;1;33m\x1b[42m\x1b[5m->" : "\x1b[0;1;33m\x1b[42m->");
 }
 
 void ShowBoardMessage(std::string_view text, std::string_view colour) {

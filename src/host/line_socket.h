@@ -26,6 +26,10 @@ struct SocketLine final : CallerLine {
     // before libtelnet sees them (see dropSubnegotiations).
     enum class Frame : uint8_t { Data, Iac, Option, Sub, SubIac } frame = Frame::Data;
     std::string wire;            // bytes for the client, encoded, not yet written
+    // One read's bytes, before and after the subnegotiations are cut out: kept here rather than
+    // on the stack, where they would spread a key's stack over several pages.
+    uint8_t raw[4096];
+    uint8_t plain[sizeof raw + 1];
     bool wireFailed = false;
 
     explicit SocketLine(int fd);
