@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "doorkit/kit.h"
+#include "driver/console.h"
 #include "driver/serial.h"
 #include "game/arguments.h"
 #include "game/mosscard.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     const int code = RunDoor(options);
     watch.close();
     // The last screen stays on the sysop's terminal; why the door ended follows it.
+    localScreen();
     host::machine.console->shutdown();
     errorLog.repeatOnStderr();
     host::machine.errorLog = nullptr;

@@ -36,7 +36,7 @@ protected:
     // Local play: nothing goes to the line.
     void playLocal();
 
-    host::TextScreen& screen() { return host::machine.screen; }
+    host::TextScreen& screen() { return localScreen(); }
     std::string row(int oneBasedRow) { return screen().rowText(oneBasedRow - 1); }
     // All 25 rows, each ending in a newline: for finding a text wherever it landed.
     std::string screenText();

@@ -86,6 +86,28 @@ TEST_F(Console, ByteFFIsSentButNotShown) {
     EXPECT_EQ(received(), "a\xff" "b");
 }
 
+// The page catches up with the console road after the caller's bytes have gone; whatever
+// draws on the page directly, or asks where its cursor is, still finds it up to date.
+TEST_F(Console, TheCallerIsAnsweredFirstAndDirectDrawsKeepTheirPlace) {
+    connectCaller();
+    CONGOTOWRITE(2, 1, "abc");
+    EXPECT_EQ(CURGET(), 0x0103);
+    VIDWRITE("XY");
+    CONWRITE("d");
+    EXPECT_EQ(row(2).substr(0, 7), "abcXYd ");
+    SCRCLEAR();
+    CONWRITE("e");
+    EXPECT_EQ(row(1).substr(0, 2), "e ");
+    EXPECT_EQ(row(2), std::string(80, ' '));
+
+    CONGOTOWRITE(5, 1, "answer");
+    std::string pageWhenSent;
+    line.onSend = [&] { pageWhenSent = host::machine.screen.rowText(4); };
+    flushOutput();
+    EXPECT_EQ(pageWhenSent, std::string(80, ' ')) << "the page was drawn before the caller's answer went out";
+    EXPECT_EQ(row(5).substr(0, 6), "answer");
+}
+
 class KeyboardVideo : public DoorTest {};
 
 TEST_F(KeyboardVideo, KeyWordsAndCodes) {

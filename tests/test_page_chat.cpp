@@ -78,7 +78,7 @@ struct AnswersThePrompt final : host::SysopConsole {
     }
     bool seesPrompt() const {
         for (int r = 0; r < 23; ++r)
-            if (host::machine.screen.rowText(r).find("Press [Any Key]") != std::string::npos) return true;
+            if (localScreen().rowText(r).find("Press [Any Key]") != std::string::npos) return true;
         return false;
     }
     bool typed = false;

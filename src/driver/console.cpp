@@ -1,5 +1,7 @@
 #include "driver/console.h"
 
+#include <cstring>
+
 #include "driver/serial.h"
 #include "host/machine.h"
 
@@ -7,6 +9,11 @@ using host::machine;
 
 namespace {
 int16_t* gLocalMode = nullptr;
+// What the local page has still to show, in order. The caller's answer goes out first and the
+// page catches up after it: a key's answer then waits for no local drawing. Each entry is 'W',
+// a length and bytes (what CONWRITELOCAL was given), or 'G', a row and a column (CONGOTO).
+std::string gPending;
+constexpr size_t kPendingMax = 64 * 1024;  // a long stretch without a flush catches up on the way
 
 bool isLocal() { return gLocalMode != nullptr && *gLocalMode != 0; }
 
@@ -22,9 +29,52 @@ void appendDecimal(std::string& out, unsigned value) {
     std::swap(digits[0], digits[n - 1]);
     out.append(digits, n);
 }
+
+template <typename T>
+void appendRaw(const T& value) {
+    gPending.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+T takeRaw(size_t& at) {
+    T value;
+    std::memcpy(&value, gPending.data() + at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+void showLocal(host::TextScreen& s, std::string_view text) {
+    // Rows 24 and 25 belong to the status lines: before every byte, a cursor that reached
+    // them is brought back to the start of row 23 after scrolling the window.
+    size_t start = 0;
+    for (size_t ff; (ff = text.find('\xff', start)) != std::string_view::npos; start = ff + 1)
+        // DOS's direct console output takes 0xFF as a read request: it never shows.
+        s.write(text.substr(start, ff - start), true);
+    s.write(text.substr(start), true);
+    s.keepInWindow();
+}
 }  // namespace
 
-void CONSETLOCAL(int16_t* localModeRef) { gLocalMode = localModeRef; }
+host::TextScreen& localScreen() {
+    host::TextScreen& s = machine.screen;
+    for (size_t at = 0; at < gPending.size();) {
+        if (gPending[at++] == 'G') {
+            const auto row = takeRaw<int16_t>(at), column = takeRaw<int16_t>(at);
+            s.moveTo(((row - 1) & 0xFF), ((column - 1) & 0xFF));
+            continue;
+        }
+        const auto length = takeRaw<size_t>(at);
+        showLocal(s, std::string_view(gPending).substr(at, length));
+        at += length;
+    }
+    gPending.clear();  // keeps its room: no allocation per key
+    return s;
+}
+
+void CONSETLOCAL(int16_t* localModeRef) {
+    localScreen();
+    gLocalMode = localModeRef;
+}
 
 void CONWRITE(std::string_view text) {
     CONWRITELOCAL(text);
@@ -32,17 +82,11 @@ void CONWRITE(std::string_view text) {
 }
 
 void CONWRITELOCAL(std::string_view text) {
-    if (!text.empty()) {
-        // Rows 24 and 25 belong to the status lines: before every byte, a cursor that reached
-        // them is brought back to the start of row 23 after scrolling the window.
-        host::TextScreen& s = machine.screen;
-        size_t start = 0;
-        for (size_t ff; (ff = text.find('\xff', start)) != std::string_view::npos; start = ff + 1)
-            // DOS's direct console output takes 0xFF as a read request: it never shows.
-            s.write(text.substr(start, ff - start), true);
-        s.write(text.substr(start), true);
-        s.keepInWindow();
-    }
+    if (text.empty()) return;
+    gPending += 'W';
+    appendRaw(text.size());
+    gPending.append(text);
+    if (gPending.size() > kPendingMax) localScreen();
 }
 
 std::string cursorSequence(int16_t row, int16_t column) {
@@ -55,7 +99,9 @@ std::string cursorSequence(int16_t row, int16_t column) {
 }
 
 void CONGOTO(int16_t row, int16_t column) {
-    machine.screen.moveTo(((row - 1) & 0xFF), ((column - 1) & 0xFF));
+    gPending += 'G';
+    appendRaw(row);
+    appendRaw(column);
     if (!isLocal()) COMSENDSTR(cursorSequence(row, column));
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "driver/console.h"
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
 #include "host/machine.h"
@@ -38,7 +39,7 @@ int watchFd() { return machine.watch && !machine.console->keys.full() ? machine.
 
 // Takes what the sysop's watch has sent (a watcher, keys) when its descriptor woke the wait.
 void serveWatch(unsigned ready, unsigned watchBit) {
-    if ((ready & watchBit) && machine.watch) machine.watch->serve(machine.screen, machine.console->keys);
+    if ((ready & watchBit) && machine.watch) machine.watch->serve(localScreen(), machine.console->keys);
 }
 
 // Blocks in poll on the sources `what` names, the signal pipe and the watch (served whatever
@@ -72,9 +73,10 @@ void noteEmpty(int64_t& quietUntil, bool empty, bool pollable) {
 }
 
 void flushOutput() {
-    COMFLUSH();
-    if (machine.console) machine.console->present(machine.screen);  // the sysop's program has none
-    if (machine.watch) machine.watch->present(machine.screen);
+    COMFLUSH();  // the caller's answer first, then the local page catches up with it
+    const host::TextScreen& screen = localScreen();
+    if (machine.console) machine.console->present(screen);  // the sysop's program has none
+    if (machine.watch) machine.watch->present(screen);
 }
 
 bool waitForInput(WaitFor what, int maxMs) {

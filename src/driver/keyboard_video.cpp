@@ -1,5 +1,6 @@
 #include "driver/keyboard_video.h"
 
+#include "driver/console.h"
 #include "driver/idle.h"
 #include "host/bios_keys.h"
 #include "host/machine.h"
@@ -7,33 +8,37 @@
 using host::machine;
 
 void SCRCLEAR() {
-    machine.screen.clearRows(0, 22, host::kPlainAttr);
-    machine.screen.moveTo(0, 0);
+    host::TextScreen& s = localScreen();
+    s.clearRows(0, 22, host::kPlainAttr);
+    s.moveTo(0, 0);
 }
 
 void SCRCLEARALL() {
-    machine.screen.clearRows(0, 24, host::kPlainAttr);
-    machine.screen.moveTo(0, 0);
+    host::TextScreen& s = localScreen();
+    s.clearRows(0, 24, host::kPlainAttr);
+    s.moveTo(0, 0);
 }
 
 void BREAKOFF() { host::ignoreBreakSignals(); }
 
 uint16_t CURGET() {
-    return static_cast<uint16_t>(machine.screen.row * 256 + machine.screen.col);
+    const host::TextScreen& s = localScreen();
+    return static_cast<uint16_t>(s.row * 256 + s.col);
 }
 
 void CURSET(uint16_t position) {
     // The BIOS takes any value; the page shows rows 0-24 and columns 0-79.
-    machine.screen.moveTo(position >> 8, position & 0xFF);
+    localScreen().moveTo(position >> 8, position & 0xFF);
 }
 
 void CURSHOW(int16_t flag) {
-    machine.screen.cursorVisible = (flag & 0xFF) != 0;
-    ++machine.screen.version;
+    host::TextScreen& s = localScreen();
+    s.cursorVisible = (flag & 0xFF) != 0;
+    ++s.version;
 }
 
 void VIDWRITE(std::string_view text) {
-    host::TextScreen& s = machine.screen;
+    host::TextScreen& s = localScreen();
     int col = s.col;
     for (char ch : text) {
         s.setCell(s.row, col, static_cast<uint8_t>(ch));
@@ -43,9 +48,9 @@ void VIDWRITE(std::string_view text) {
     ++s.version;
 }
 
-void LOCALBELL() { machine.screen.write("\a"); }
+void LOCALBELL() { localScreen().write("\a"); }
 
-void VIDFILL(int top, int bottom, uint8_t attr) { machine.screen.clearRows(top, bottom, attr); }
+void VIDFILL(int top, int bottom, uint8_t attr) { localScreen().clearRows(top, bottom, attr); }
 
 void pumpKeys() {
     host::SysopConsole& c = *machine.console;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 namespace host {
@@ -32,6 +33,7 @@ struct ScriptedLine final : CallerLine {
     bool up = true;
     bool closed = false;
     long dropAfter = -1;    // carrier falls once this many bytes have been sent
+    std::function<void()> onSend;  // called as each send arrives: a test's look at that moment
 
     void feed(std::string_view bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
     bool carrier() override { return up; }
@@ -46,6 +48,7 @@ struct ScriptedLine final : CallerLine {
     bool send(const uint8_t* data, size_t length) override {
         if (!up) return false;
         ++sends;
+        if (onSend) onSend();
         sent.append(reinterpret_cast<const char*>(data), length);
         if (dropAfter >= 0 && static_cast<long>(sent.size()) >= dropAfter) up = false;
         return true;

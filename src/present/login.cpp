@@ -36,7 +36,7 @@ void fillLocalCaller() {
 int16_t DVCHECK(int16_t& flag) {
     // No multitasker on Linux asks for time slices back: a wait for a key blocks in poll().
     SCRCLEARALL();
-    host::machine.screen.write("\x1b[0;1;33mNot Using DesqView\r\n");
+    localScreen().write("\x1b[0;1;33mNot Using DesqView\r\n");
     flag = 0;
     return 0;
 }
