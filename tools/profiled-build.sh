@@ -13,6 +13,9 @@ profile=$(realpath -m "$train/profile")
 # Both builds reach the headers by the same paths, or the profile would not fit the second.
 common=(-DCMAKE_BUILD_TYPE=Release -DMOSSCARD_TESTS=OFF -DMOSSCARD_LAYER_ROOTS="$(realpath -m "$build/layers")")
 cmake -S . -B "$train" "${common[@]}" -DMOSSCARD_PROFILE=generate -DMOSSCARD_PROFILE_DIR="$profile" >/dev/null
+# The build itself runs the instrumented sysop's program (to pack the screens): its counts would
+# meet the last run's, made by objects since rebuilt, and libgcov would complain of them.
+rm -rf "$profile"
 cmake --build "$train" -j "$jobs" --target mosscard mosscard-admin screen_library profile_training
 rm -rf "$profile"
 use=use
