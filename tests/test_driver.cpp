@@ -105,7 +105,19 @@ TEST_F(Console, TheCallerIsAnsweredFirstAndDirectDrawsKeepTheirPlace) {
     line.onSend = [&] { pageWhenSent = host::machine.screen.rowText(4); };
     flushOutput();
     EXPECT_EQ(pageWhenSent, std::string(80, ' ')) << "the page was drawn before the caller's answer went out";
+    EXPECT_EQ(localScreenBacklog(), 0u) << "a terminal shows the page: it is drawn at the flush";
     EXPECT_EQ(row(5).substr(0, 6), "answer");
+
+    // Nobody sees the page: the flush leaves it behind until something looks at it.
+    host::HeadlessConsole headless;
+    host::machine.console = &headless;
+    CONGOTOWRITE(6, 1, "unseen");
+    flushOutput();
+    EXPECT_EQ(line.sent.substr(line.sent.size() - 6), "unseen");
+    EXPECT_GT(localScreenBacklog(), 0u);
+    EXPECT_EQ(row(6).substr(0, 6), "unseen");
+    EXPECT_EQ(localScreenBacklog(), 0u);
+    host::machine.console = &console;
 }
 
 class KeyboardVideo : public DoorTest {};

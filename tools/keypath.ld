@@ -1,5 +1,5 @@
 /* The key path's code in the order a key runs it (tools/keypath-order.sh writes this file:
-   20 sections, 24649 bytes when it was written). A name that no longer exists
+   19 sections, 19936 bytes when it was written). A name that no longer exists
    matches nothing and costs nothing. */
 SECTIONS {
   .text.keypath : {
@@ -19,7 +19,6 @@ SECTIONS {
     *(.text.hot._Z8CONWRITESt17basic_string_viewIcSt11char_traitsIcEE .text._Z8CONWRITESt17basic_string_viewIcSt11char_traitsIcEE)
     *(.text.hot._Z11flushOutputv .text._Z11flushOutputv)
     *libc.a:write.o(.text)
-    *(.text.hot._Z11localScreenv .text._Z11localScreenv)
     *libc.a:strlen-avx2.o(.text.avx)
     *(.text.hot._Z13DrawTagMarkerss .text._Z13DrawTagMarkerss)
     *(.text.hot._Z12CONGOTOWRITEssSt17basic_string_viewIcSt11char_traitsIcEE .text._Z12CONGOTOWRITEssSt17basic_string_viewIcSt11char_traitsIcEE)

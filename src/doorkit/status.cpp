@@ -3,9 +3,9 @@
 #include <string>
 
 #include "doorkit/kit.h"
+#include "driver/idle.h"
 #include "driver/keyboard_video.h"
 #include "host/machine.h"
-#include "host/watch_server.h"
 
 namespace {
 constexpr uint8_t kStatusAttr = 0x70;  // black on light grey
@@ -85,9 +85,7 @@ void CLOCKTICK() {
 Due clockTickDue() {
     // With nobody to see it (headless, no watch attached) the clock is brought up to date at the
     // next wake-up instead.
-    const host::Machine& m = host::machine;
-    const bool seen = !m.console->headless() || (m.watch && m.watch->watched());
-    if (kit.clockStarted == 0 || kit.statusNormal == 0 || !seen) return std::nullopt;
+    if (kit.clockStarted == 0 || kit.statusNormal == 0 || !pageSeen()) return std::nullopt;
     return secondsAfter(kit.lastClock, kClockSeconds);
 }
 

@@ -71,6 +71,8 @@ host::TextScreen& localScreen() {
     return s;
 }
 
+size_t localScreenBacklog() { return gPending.size(); }
+
 void CONSETLOCAL(int16_t* localModeRef) {
     localScreen();
     gLocalMode = localModeRef;

@@ -15,6 +15,8 @@ void CONGOTOWRITE(int16_t row, int16_t column, std::string_view text);
 // The local page with everything written to it shown. The caller's bytes go out before the page
 // catches up, so whatever looks at the page or draws on it directly goes through here.
 host::TextScreen& localScreen();
+// Bytes of drawing the local page has still to catch up with.
+size_t localScreenBacklog();
 
 // The cursor-position sequence sent to the caller: ESC [ row ; column H.
 std::string cursorSequence(int16_t row, int16_t column);

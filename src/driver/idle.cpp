@@ -72,8 +72,16 @@ void noteEmpty(int64_t& quietUntil, bool empty, bool pollable) {
     quietUntil = empty && pollable ? machine.clock->steadyMs() + kQuietMs : 0;
 }
 
+bool pageSeen() {
+    return (machine.console && !machine.console->headless()) || (machine.watch && machine.watch->watched());
+}
+
 void flushOutput() {
     COMFLUSH();  // the caller's answer first, then the local page catches up with it
+    // Unseen, the page catches up when something looks at it (or once its backlog has grown):
+    // the door is back asleep at once, and a caller woken on its CPU does not wait for it.
+    constexpr size_t kUnseenBacklog = 16 * 1024;
+    if (!pageSeen() && localScreenBacklog() < kUnseenBacklog) return;
     const host::TextScreen& screen = localScreen();
     if (machine.console) machine.console->present(screen);  // the sysop's program has none
     if (machine.watch) machine.watch->present(screen);

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
-// Sends buffered output to the caller and shows the local page.
+// Sends buffered output to the caller and shows the local page to whoever sees it.
 void flushOutput();
+// Somebody sees the local page: a terminal, or a watcher attached.
+bool pageSeen();
 
 // What a wait is for. A wait for one side neither wakes for nor returns on the other side's
 // input, so a byte or a key that the waiting loop does not take cannot make it spin.
