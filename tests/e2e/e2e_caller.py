@@ -91,9 +91,19 @@ def end_process(proc):
     proc.wait(timeout=10)
 
 
+def remove_tree(d):
+    """Removes a scratch directory, again if a file appears in it while it goes (a tmux pane's
+    shell writing the ended program's exit status there)."""
+    for _ in range(50):
+        shutil.rmtree(d, True)
+        if not os.path.exists(d):
+            return
+        time.sleep(0.02)
+
+
 def door_dir(data):
     d = tempfile.mkdtemp(prefix="mosscard-e2e-")
-    on_cleanup(shutil.rmtree, d, True)
+    on_cleanup(remove_tree, d)
     for name in os.listdir(data):
         src = os.path.join(data, name)
         if os.path.isfile(src):
