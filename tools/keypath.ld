@@ -1,5 +1,5 @@
 /* The key path's code in the order a key runs it (tools/keypath-order.sh writes this file:
-   19 sections, 19936 bytes when it was written). A name that no longer exists
+   19 sections, 19895 bytes when it was written). A name that no longer exists
    matches nothing and costs nothing. */
 SECTIONS {
   .text.keypath : {

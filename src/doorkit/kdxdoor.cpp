@@ -188,7 +188,7 @@ void DOSSHELL() {
 void IDLECHECK() {
     // Between two empty polls the door sleeps until input or the next moment a check has
     // something to do: nothing changes before then.
-    waitForInput(WaitFor::either, msToNextCheck());
+    waitForInput(WaitFor::either, msToNextCheck);
     if (secondsSince(kit.lastActivity) > kNoResponseSeconds) {
         ANSIOUT(colour::red);
         SAYLINE(kit.crlf + kit.crlf + "No Response In 4 Minutes!", 1, 1);

@@ -64,6 +64,16 @@ bool sleepInPoll(WaitFor what, int maxMs) {
     if (bytes) noteEmpty(port.quietUntil, !(ready & 2u), fds[1] >= 0);
     return true;
 }
+
+template <typename Limit>
+bool waitWithLimit(WaitFor what, Limit maxMs) {
+    endIfRequested();
+    if (inputWaits(what, false)) return true;
+    flushOutput();
+    if (!sleepInPoll(what, maxMs())) return true;
+    endIfRequested();
+    return inputWaits(what, true);
+}
 }  // namespace
 
 bool stillQuiet(int64_t quietUntil) { return quietUntil != 0 && machine.clock->steadyMs() < quietUntil; }
@@ -88,13 +98,10 @@ void flushOutput() {
 }
 
 bool waitForInput(WaitFor what, int maxMs) {
-    endIfRequested();
-    if (inputWaits(what, false)) return true;
-    flushOutput();
-    if (!sleepInPoll(what, maxMs)) return true;
-    endIfRequested();
-    return inputWaits(what, true);
+    return waitWithLimit(what, [maxMs] { return maxMs; });
 }
+
+bool waitForInput(WaitFor what, int (*maxMs)()) { return waitWithLimit(what, maxMs); }
 
 void sleepMs(int ms) {
     flushOutput();

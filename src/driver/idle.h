@@ -17,6 +17,9 @@ enum class WaitFor { sysopKeys, callerBytes, either };
 // (SIGTERM, SIGHUP), or a caller who hung up while the door waits for the caller, is acted on
 // here.
 bool waitForInput(WaitFor what, int maxMs = -1);
+// The same, with the limit worked out only once the wait is to block, after the flush: the
+// caller's answer does not wait for it, and a wait that finds input waiting never needs it.
+bool waitForInput(WaitFor what, int (*maxMs)());
 // Sleeps `ms` milliseconds; nothing is served meanwhile.
 void sleepMs(int ms);
 
