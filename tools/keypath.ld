@@ -1,5 +1,5 @@
 /* The key path's code in the order a key runs it (tools/keypath-order.sh writes this file:
-   19 sections, 19895 bytes when it was written). A name that no longer exists
+   18 sections, 18151 bytes when it was written). A name that no longer exists
    matches nothing and costs nothing. */
 SECTIONS {
   .text.keypath : {
@@ -14,7 +14,6 @@ SECTIONS {
     *(.text.hot._Z9TIMECHECKv .text._Z9TIMECHECKv)
     *libm-2.36.a:s_nearbyint-sse4_1.o(.text.sse4.1)
     *(.text.hot._Z12BoardKeyLoopv .text._Z12BoardKeyLoopv)
-    *(.text.unlikely._Z7CONGOTOss)
     *(.text.hot._Z7CONGOTOss .text._Z7CONGOTOss)
     *(.text.hot._Z8CONWRITESt17basic_string_viewIcSt11char_traitsIcEE .text._Z8CONWRITESt17basic_string_viewIcSt11char_traitsIcEE)
     *(.text.hot._Z11flushOutputv .text._Z11flushOutputv)

@@ -18,21 +18,25 @@ constexpr size_t kPendingMax = 64 * 1024;  // a long stretch without a flush cat
 bool isLocal() { return gLocalMode != nullptr && *gLocalMode != 0; }
 
 // Decimal digits as the original conversion builds them: collected from the least significant
-// digit, then the first and last exchanged (right for one to three digits).
-void appendDecimal(std::string& out, unsigned value) {
-    char digits[8];
-    int n = 0;
+// digit, then the first and last exchanged (right for one to three digits). Returns the end.
+char* putDecimal(char* out, unsigned value) {
+    char* const first = out;
     do {
-        digits[n++] = static_cast<char>('0' + value % 10);
+        *out++ = static_cast<char>('0' + value % 10);
         value /= 10;
-    } while (value != 0 && n < 8);
-    std::swap(digits[0], digits[n - 1]);
-    out.append(digits, n);
+    } while (value != 0 && out - first < 8);
+    std::swap(*first, out[-1]);
+    return out;
 }
 
-template <typename T>
-void appendRaw(const T& value) {
-    gPending.append(reinterpret_cast<const char*>(&value), sizeof value);
+// Queues an entry for the page: its kind and fixed fields in one piece (a key's drawing is a
+// few of these, and each append is a capacity check).
+template <typename... Fields>
+void queueEntry(char kind, const Fields&... fields) {
+    char entry[1 + (sizeof(Fields) + ... + 0)] = {kind};
+    size_t at = 1;
+    ((std::memcpy(entry + at, &fields, sizeof fields), at += sizeof fields), ...);
+    gPending.append(entry, sizeof entry);
 }
 
 template <typename T>
@@ -85,26 +89,21 @@ void CONWRITE(std::string_view text) {
 
 void CONWRITELOCAL(std::string_view text) {
     if (text.empty()) return;
-    gPending += 'W';
-    appendRaw(text.size());
+    queueEntry('W', text.size());
     gPending.append(text);
     if (gPending.size() > kPendingMax) localScreen();
 }
 
-std::string cursorSequence(int16_t row, int16_t column) {
-    std::string seq = "\x1b[";
-    appendDecimal(seq, static_cast<uint16_t>(row));
-    seq += ';';
-    appendDecimal(seq, static_cast<uint16_t>(column));
-    seq += 'H';
-    return seq;
-}
-
 void CONGOTO(int16_t row, int16_t column) {
-    gPending += 'G';
-    appendRaw(row);
-    appendRaw(column);
-    if (!isLocal()) COMSENDSTR(cursorSequence(row, column));
+    queueEntry('G', row, column);
+    if (isLocal()) return;
+    // ESC [ row ; column H, built in place: at most 14 bytes.
+    char seq[16] = {'\x1b', '['};
+    char* end = putDecimal(seq + 2, static_cast<uint16_t>(row));
+    *end++ = ';';
+    end = putDecimal(end, static_cast<uint16_t>(column));
+    *end++ = 'H';
+    COMSENDSTR(std::string_view(seq, static_cast<size_t>(end - seq)));
 }
 
 void CONGOTOWRITE(int16_t row, int16_t column, std::string_view text) {

@@ -18,5 +18,3 @@ host::TextScreen& localScreen();
 // Bytes of drawing the local page has still to catch up with.
 size_t localScreenBacklog();
 
-// The cursor-position sequence sent to the caller: ESC [ row ; column H.
-std::string cursorSequence(int16_t row, int16_t column);
