@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
     const int code = RunDoor(options);
     watch.close();
     // The last screen stays on the sysop's terminal; why the door ended follows it.
-    localScreen();
-    host::machine.console->shutdown();
+    shutDownSysopConsole();
     errorLog.repeatOnStderr();
     host::machine.errorLog = nullptr;
     return code;

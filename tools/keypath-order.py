@@ -42,9 +42,9 @@ def text_sections(map_path):
             if not in_text:
                 continue
             words = line.split()
-            if line.startswith(" .") or line.startswith(" *"):
-                if line.startswith(" *"):  # a pattern line of the script, not a section
-                    continue
+            if line.startswith(" *"):  # a pattern line of the script, not a section
+                continue
+            if line.startswith(" ."):
                 if len(words) >= 4 and words[1].startswith("0x"):
                     add(out, words[0], words[1], words[2], " ".join(words[3:]))
                 else:
@@ -93,6 +93,7 @@ def first_block(log):
 LTO_OBJECT = re.compile(r"\.ltrans\d*\.ltrans\.o$|\.ltrans\.o$")
 ARCHIVE_MEMBER = re.compile(r"([^/]+\.a)\(([^)]+)\)$")
 PREFIXES = (".text.hot.", ".text.unlikely.", ".text.startup.", ".text.")
+SHARED = {".text", ".text.hot", ".text.unlikely", ".text.startup"}  # many functions, no name of their own
 
 
 def pattern(name, file):
@@ -101,8 +102,10 @@ def pattern(name, file):
     member = ARCHIVE_MEMBER.search(file)
     if member and not LTO_OBJECT.search(file):
         return f"*{member.group(1)}:{member.group(2)}({name})"
+    if name in SHARED:
+        return None
     for p in PREFIXES:
-        if name.startswith(p) and name + "." not in PREFIXES:
+        if name.startswith(p):
             function = name[len(p):]
             # The profile decides whether a function is hot; the order holds either way. A cold
             # part the keys ran is named alone.

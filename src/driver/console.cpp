@@ -77,6 +77,11 @@ host::TextScreen& localScreen() {
 
 size_t localScreenBacklog() { return gPending.size(); }
 
+void shutDownSysopConsole() {
+    localScreen();
+    machine.console->shutdown();
+}
+
 void CONSETLOCAL(int16_t* localModeRef) {
     localScreen();
     gLocalMode = localModeRef;

@@ -17,4 +17,6 @@ void CONGOTOWRITE(int16_t row, int16_t column, std::string_view text);
 host::TextScreen& localScreen();
 // Bytes of drawing the local page has still to catch up with.
 size_t localScreenBacklog();
+// Gives the sysop's terminal back, the page on it as it stands.
+void shutDownSysopConsole();
 

@@ -30,10 +30,7 @@ std::string bitsPerSecond(int32_t rate) { return std::to_string(rate) + " bits p
 
 // A line on the door's standard input or output takes that terminal from the sysop's screen.
 void claimStandardStreams(int inFd, int outFd) {
-    if (inFd <= 1 || outFd <= 1) {
-        localScreen();  // the page the terminal is left showing is the page as it stands
-        host::machine.console->shutdown();
-    }
+    if (inFd <= 1 || outFd <= 1) shutDownSysopConsole();
 }
 
 // How INT14/EBIOS sets a terminal up; a line handed over by the BBS keeps the BBS's settings.
