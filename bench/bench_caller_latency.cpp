@@ -3,7 +3,12 @@
 // see the machine in the same state. Two ways of typing: hot, keys back to back on one pinned
 // CPU (median of 400); and as a person types, 50 ms before each key so that both wake from
 // idle, on every CPU (median of 41), the figure. Goal: the door within 0.01 ms of the bare echo.
+// Beside it, the part of that figure the door's way of waiting costs by itself: a second bare
+// echo that waits as the door does, in poll on a signal pipe, the line and a watch's epoll set
+// with a time limit, then reads, typed against the plain echo in rounds of their own.
 #include <sched.h>
+#include <sys/epoll.h>
+#include <sys/un.h>
 
 #include "socket_door.h"
 
@@ -21,18 +26,44 @@ bool readBytes(int fd, size_t want) {
     return true;
 }
 
-// A trivial echo process on its own TCP pair: the line's own answer time.
+// Blocks as the door does at the board: in poll on a signal pipe, the line and the epoll set of
+// a listening watch socket (an abstract name, nothing on disk), with the door's 240 s limit.
+void waitLikeTheDoor(int line) {
+    static int pipeFds[2] = {-1, -1}, watch = -1;
+    if (watch < 0) {
+        (void)!pipe(pipeFds);
+        const int listener = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path + 1, sizeof a.sun_path - 1, "mosscard-bench-%d", getpid());
+        (void)!bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        (void)!listen(listener, 8);
+        watch = epoll_create1(0);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        epoll_ctl(watch, EPOLL_CTL_ADD, listener, &ev);
+    }
+    pollfd set[3] = {{pipeFds[0], POLLIN, 0}, {line, POLLIN, 0}, {watch, POLLIN, 0}};
+    poll(set, 3, 240000);
+}
+
+// A trivial echo process on its own TCP pair: the line's own answer time; with `likeTheDoor`,
+// it first waits the way the door does.
 struct BareEcho {
     pid_t pid = -1;
     int sock = -1;
-    bool start() {
+    bool start(bool likeTheDoor = false) {
         int fds[2];
         if (!linebench::tcpPair(fds)) return false;
         pid = fork();
         if (pid == 0) {
-            close(fds[1]);
+            // Only its own end: a caller's end held here too would never show the others a hang-up.
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != fds[0]) close(fd);
             char c;
-            while (read(fds[0], &c, 1) == 1 && write(fds[0], &c, 1) == 1) {
+            for (;;) {
+                if (likeTheDoor) waitLikeTheDoor(fds[0]);
+                if (read(fds[0], &c, 1) != 1 || write(fds[0], &c, 1) != 1) break;
             }
             _exit(0);
         }
@@ -78,6 +109,23 @@ bool play(linebench::SocketDoor& door, BareEcho& bare, const size_t len[2], int 
     return true;
 }
 
+// The waiting echo against the plain one, typed 50 ms apart, alternated: each one's medians.
+bool playEchoes(BareEcho& plain, BareEcho& waiting, int count, int pauseMs, double& plainMs, double& waitingMs) {
+    std::vector<double> p, w;
+    for (int i = 0; i < count; ++i) {
+        double t = 0;
+        usleep(pauseMs * 1000);
+        if (!waiting.round(t)) return false;
+        w.push_back(t);
+        usleep(pauseMs * 1000);
+        if (!plain.round(t)) return false;
+        p.push_back(t);
+    }
+    plainMs = linebench::median(p);
+    waitingMs = linebench::median(w);
+    return true;
+}
+
 void report(const char* how, const Rounds& r) {
     const double d = linebench::median(r.door), e = linebench::median(r.echo);
     std::printf("%s, median of %zu: bare echo %.4f ms, door %.4f ms; CPU per key: echo %.1f us, door %.1f us\n", how,
@@ -115,16 +163,19 @@ int main(int argc, char** argv) {
             }
             len[k] = n;
         }
-    BareEcho bare;
-    if (!bare.start()) {
+    BareEcho bare, waiting;
+    if (!bare.start() || !waiting.start(true)) {
         door.finish();
         return 1;
     }
     Rounds hot, typed;
     bool ok = play(door, bare, len, kHotRounds, 0, hot);
-    for (pid_t p : {pid_t(0), door.pid, bare.pid}) sched_setaffinity(p, sizeof all, &all);
+    for (pid_t p : {pid_t(0), door.pid, bare.pid, waiting.pid}) sched_setaffinity(p, sizeof all, &all);
     ok = ok && play(door, bare, len, kTypedRounds, kPauseMs, typed);
+    double plainMs = 0, waitingMs = 0;
+    ok = ok && playEchoes(bare, waiting, kTypedRounds, kPauseMs, plainMs, waitingMs);
     bare.finish();
+    waiting.finish();
     door.finish();
     if (!ok) {
         std::fprintf(stderr, "a round was lost\n");
@@ -132,6 +183,9 @@ int main(int argc, char** argv) {
     }
     std::printf("answer to a cursor move: %zu/%zu bytes\n", len[0], len[1]);
     report("hot, pinned", hot);
+    std::printf("the door's way of waiting alone, typed 50 ms apart, median of %d: bare echo %.4f ms, "
+                "an echo that waits as the door does %.4f ms (%+.4f ms)\n",
+                kTypedRounds, plainMs, waitingMs, waitingMs - plainMs);
     report("typed 50 ms apart", typed);
     return 0;
 }
