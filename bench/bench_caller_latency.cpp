@@ -26,11 +26,12 @@ bool readBytes(int fd, size_t want) {
     return true;
 }
 
-// Blocks as the door does at the board: in poll on a signal pipe, the line and the epoll set of
-// a listening watch socket (an abstract name, nothing on disk), with the door's 240 s limit.
-void waitLikeTheDoor(int line) {
-    static int pipeFds[2] = {-1, -1}, watch = -1;
-    if (watch < 0) {
+// What the door waits on at the board besides the line: its signal pipe, and the epoll set of a
+// listening watch socket (an abstract name, nothing on disk).
+struct DoorWaitSet {
+    int pipeFds[2] = {-1, -1};
+    int watch = -1;
+    void open() {
         (void)!pipe(pipeFds);
         const int listener = socket(AF_UNIX, SOCK_SEQPACKET, 0);
         sockaddr_un a{};
@@ -43,9 +44,12 @@ void waitLikeTheDoor(int line) {
         ev.events = EPOLLIN;
         epoll_ctl(watch, EPOLL_CTL_ADD, listener, &ev);
     }
-    pollfd set[3] = {{pipeFds[0], POLLIN, 0}, {line, POLLIN, 0}, {watch, POLLIN, 0}};
-    poll(set, 3, 240000);
-}
+    // Blocks as the door does, with its 240 s limit, until the line has something.
+    void wait(int line) const {
+        pollfd set[3] = {{pipeFds[0], POLLIN, 0}, {line, POLLIN, 0}, {watch, POLLIN, 0}};
+        poll(set, 3, 240000);
+    }
+};
 
 // A trivial echo process on its own TCP pair: the line's own answer time; with `likeTheDoor`,
 // it first waits the way the door does.
@@ -60,9 +64,11 @@ struct BareEcho {
             // Only its own end: a caller's end held here too would never show the others a hang-up.
             for (int fd = 3; fd < 1024; ++fd)
                 if (fd != fds[0]) close(fd);
+            DoorWaitSet door;
+            if (likeTheDoor) door.open();
             char c;
             for (;;) {
-                if (likeTheDoor) waitLikeTheDoor(fds[0]);
+                if (likeTheDoor) door.wait(fds[0]);
                 if (read(fds[0], &c, 1) != 1 || write(fds[0], &c, 1) != 1) break;
             }
             _exit(0);
