@@ -125,7 +125,7 @@ void ToggleTag() {
     DrawTagMarker(s, leftColumn ? 0 : 1);
 }
 
-Discard JudgeTagged() {
+Judgement JudgeTagged() {
     int n = 0, total = 0, faceTotal = 0;
     int16_t firstSuit = 0;
     bool oneSuit = true;
@@ -138,23 +138,26 @@ Discard JudgeTagged() {
         if (value < 10) total += value;  // jacks, queens and kings count nothing
         ++n;
     }
+    const auto cards = static_cast<int16_t>(n);
     // Three values of one suit totalling 36 can only be its jack, queen and king.
-    if (n == 3 && faceTotal == 36 && oneSuit) return Discard::faces;
-    if (n > 0 && total == 15 && oneSuit) return Discard::fifteen;
-    return Discard::none;
+    if (n == 3 && faceTotal == 36 && oneSuit) return {Discard::faces, cards};
+    if (n > 0 && total == 15 && oneSuit) return {Discard::fifteen, cards};
+    return {Discard::none, cards};
 }
 
 void DiscardTagged() {
-    const Discard verdict = JudgeTagged();
-    if (verdict == Discard::none) {
+    // The tagged cards are counted once, by the judging loop, in an int. A separate count summed
+    // in an int16_t, n + (tagged != 0), is miscompiled by GCC 12's block vectoriser once the
+    // loop is unrolled (-O3, or -O2 with peeling): the comparison masks (-1 each) are added up
+    // unnegated, so a match of three counted -3.
+    const Judgement judged = JudgeTagged();
+    if (judged.verdict == Discard::none) {
         ShowBoardMessage("SORRY TRY AGAIN", "\x1b[0;1;31m");
         return;
     }
-    int16_t n = 0;
-    for (int16_t s = 1; s <= GameState::kSlots; ++s) n = static_cast<int16_t>(n + (game.slotTagged[s] != 0));
-    game.tossed = static_cast<int16_t>(game.tossed + n);
-    if (verdict == Discard::fifteen) ShowBoardMessage("A MATCH OF 15", "\x1b[0;1;33m");
-    ScoreMatch(n);
+    game.tossed = static_cast<int16_t>(game.tossed + judged.cards);
+    if (judged.verdict == Discard::fifteen) ShowBoardMessage("A MATCH OF 15", "\x1b[0;1;33m");
+    ScoreMatch(judged.cards);
     if (ShowTossedAndTestCompletion() == 0) RefillTagged();
 }
 

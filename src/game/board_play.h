@@ -18,9 +18,13 @@ void MoveCursor(int16_t key);  // "2" down, "8" up, "4" left, "6" right, wrappin
 void ToggleTag();
 void DiscardTagged();
 
-// What a set of cards makes under the two rules.
+// What a set of cards makes under the two rules, and how many cards are tagged.
 enum class Discard { none, faces, fifteen };
-Discard JudgeTagged();
+struct Judgement {
+    Discard verdict;
+    int16_t cards;
+};
+Judgement JudgeTagged();
 
 int32_t PointsFor(int16_t cards);
 void ScoreMatch(int16_t cards);

@@ -6,7 +6,6 @@ the cards off its screen, discards matches and starts new games, adding up the s
 recorded. Meanwhile mosscard-admin renames a player back and forth, deletes others (each a whole
 new player.dat renamed over the old one) and writes a bulletin, again and again, while a reader
 checks every bulletin it can catch. At the end every total is exact and no bulletin was cut."""
-import itertools
 import json
 import os
 import random
@@ -18,14 +17,12 @@ import sys
 import threading
 import time
 
-from e2e_caller import (RETURNING_START_UP, BbsDecoder, Caller, check, door32_sys, door_dir, end_process,
-                        node_config, on_cleanup, run)
+from e2e_caller import (RETURNING_START_UP, BbsDecoder, Caller, board, check, dealt, door32_sys, door_dir,
+                        end_process, node_config, on_cleanup, passing_set, row_number, run, tag_keys)
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 ADMIN = os.path.join(os.path.dirname(BINARY), "mosscard-admin")
 NODES, GAMES, DISCARDS, FILLERS, TOP = 10, 5, 3, 3000, 10
-VALUES = {"A": 1, "J": 11, "Q": 12, "K": 13, **{str(d): d for d in range(2, 10)}}
-SUITS = "♥♦♣♠"
 
 
 def record(name, alias, total):
@@ -56,48 +53,6 @@ def start_node(ddir, n):
     return caller, door
 
 
-def board(caller):
-    """The cards on the screen: slot -> (value, suit), slots 1-16 as the board lays them out."""
-    rows = caller.screen.display
-    cards = {}
-    for s in range(1, 17):
-        top, left = 1 + 6 * ((s - 1) // 4), 45 + 9 * ((s - 1) % 4)
-        face, suit = rows[top][left], rows[top + 1][left + 2]
-        if face in VALUES and suit in SUITS:
-            cards[s] = (VALUES[face], suit)
-    return cards
-
-
-def passing_set(cards):
-    """The largest set of slots that passes the discard test: one suit whose pips make 15 (its
-    jack, queen and king going along), or its jack, queen and king alone."""
-    best = []
-    for suit in SUITS:
-        pips = [s for s, (v, su) in cards.items() if su == suit and v < 10]
-        faces = [s for s, (v, su) in cards.items() if su == suit and v > 10]
-        chosen = []
-        for k in range(len(pips), 0, -1):
-            chosen = next((list(c) for c in itertools.combinations(pips, k)
-                           if sum(cards[x][0] for x in c) == 15), [])
-            if chosen:
-                break
-        found = chosen + faces if chosen else (faces if len(faces) == 3 else [])
-        if len(found) > len(best):
-            best = found
-    return sorted(best)
-
-
-def dealt(caller, tossed):
-    """Waits until the board shows every card it holds after `tossed` cards: the tossed ones are
-    replaced from the deck while it lasts (48 cards in play, 16 slots)."""
-    caller.wait_until(lambda c: len(board(c)) == min(16, 48 - tossed), "the board's cards after %d tossed" % tossed)
-
-
-def row_number(caller, row, label):
-    m = re.search(label + r"\D*(-?\d+)", caller.screen.display[row - 1])
-    return int(m.group(1)) if m else None
-
-
 def play(caller, n, result):
     """Plays GAMES games of up to DISCARDS matches each; result[n] = the points recorded."""
     try:
@@ -111,11 +66,8 @@ def play(caller, n, result):
                 if not chosen:
                     break
                 tossed = row_number(caller, 7, "You Have Tossed")
-                keys = ""
-                for s in chosen:
-                    keys += "2" * (((s - 1) // 4 - (at - 1) // 4) % 4) + "6" * (((s - 1) % 4 - (at - 1) % 4) % 4) + "T"
-                    at = s
-                caller.type(keys + "D")
+                caller.type(tag_keys(chosen, at) + "D")
+                at = chosen[-1]
                 caller.wait_for("You Have Tossed %d Card" % (tossed + len(chosen)))
                 dealt(caller, tossed + len(chosen))
             score = row_number(caller, 10, "Score For This Round")

@@ -6,7 +6,9 @@ The caller waits for the text it expects before each key, never for a quiet spel
 case starts (door directories, processes, descriptors) is ended when the case ends, passed or
 failed."""
 import codecs
+import itertools
 import os
+import re
 import select
 import shutil
 import signal
@@ -50,6 +52,62 @@ class BbsDecoder:
 
     def decode(self, data, final=False):
         return "".join(LOW_GLYPHS.get(b) or bytes([b]).decode("cp437") for b in data)
+
+
+# Reading the board as a player does: the cards by slot, a discard that passes, the counts.
+VALUES = {"A": 1, "J": 11, "Q": 12, "K": 13, **{str(d): d for d in range(2, 10)}}
+SUITS = "♥♦♣♠"
+
+
+def board(caller):
+    """The cards on the screen: slot -> (value, suit), slots 1-16 as the board lays them out."""
+    rows = caller.screen.display
+    cards = {}
+    for s in range(1, 17):
+        top, left = 1 + 6 * ((s - 1) // 4), 45 + 9 * ((s - 1) % 4)
+        face, suit = rows[top][left], rows[top + 1][left + 2]
+        if face in VALUES and suit in SUITS:
+            cards[s] = (VALUES[face], suit)
+    return cards
+
+
+def passing_set(cards):
+    """The largest set of slots that passes the discard test: one suit whose pips make 15 (its
+    jack, queen and king going along), or its jack, queen and king alone."""
+    best = []
+    for suit in SUITS:
+        pips = [s for s, (v, su) in cards.items() if su == suit and v < 10]
+        faces = [s for s, (v, su) in cards.items() if su == suit and v > 10]
+        chosen = []
+        for k in range(len(pips), 0, -1):
+            chosen = next((list(c) for c in itertools.combinations(pips, k)
+                           if sum(cards[x][0] for x in c) == 15), [])
+            if chosen:
+                break
+        found = chosen + faces if chosen else (faces if len(faces) == 3 else [])
+        if len(found) > len(best):
+            best = found
+    return sorted(best)
+
+
+def dealt(caller, tossed):
+    """Waits until the board shows every card it holds after `tossed` cards: the tossed ones are
+    replaced from the deck while it lasts (48 cards in play, 16 slots)."""
+    caller.wait_until(lambda c: len(board(c)) == min(16, 48 - tossed), "the board's cards after %d tossed" % tossed)
+
+
+def row_number(caller, row, label):
+    m = re.search(label + r"\D*(-?\d+)", caller.screen.display[row - 1])
+    return int(m.group(1)) if m else None
+
+
+def tag_keys(slots, at=1):
+    """The keys that walk the cursor from slot `at` to each of `slots` in turn and tag it."""
+    keys = ""
+    for s in slots:
+        keys += "2" * (((s - 1) // 4 - (at - 1) // 4) % 4) + "6" * (((s - 1) % 4 - (at - 1) % 4) % 4) + "T"
+        at = s
+    return keys
 
 
 class Failure(Exception):

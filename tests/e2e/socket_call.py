@@ -6,7 +6,8 @@ import signal
 import sys
 import time
 
-from e2e_caller import BOARD, alive, check, door_dir, ends_cleanly, player_file, run, start_socket_call, vm_kb
+from e2e_caller import (BOARD, BbsDecoder, alive, board, check, dealt, door_dir, ends_cleanly, passing_set,
+                        player_file, row_number, run, start_socket_call, tag_keys, vm_kb)
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
@@ -15,6 +16,8 @@ def on_board(utf8=False):
     ddir = door_dir(DATA)
     extra = os.environ.get("E2E_NODE_ARGS", "").split() + (["--utf8"] if utf8 else [])
     caller, node, pid = start_socket_call(BINARY, ddir, extra=extra, encoding="utf-8" if utf8 else "cp437")
+    if not utf8:
+        caller.decoder = BbsDecoder()  # the suits are glyphs, as an ANSI-BBS terminal shows them
     caller.to_board()
     return caller, node, pid, ddir
 
@@ -45,6 +48,29 @@ def startup_to_board():
 def game_move():
     caller, node, pid, _ = on_board()
     move_and_back(caller)
+    finish(caller, node)
+
+
+def a_match_is_counted():
+    """Tags a passing set, discards it and reads the board's counts and score: what an optimiser
+    that miscounts the tagged cards would get wrong (its binary showed -3 tossed and 15 points)."""
+    caller, node, pid, _ = on_board()
+    dealt(caller, 0)
+    for _ in range(30):
+        chosen = passing_set(board(caller))
+        if chosen:
+            break
+        caller.type("N")  # no match on this deal: a new one
+        caller.wait_until(lambda c: board(c) and row_number(c, 10, "Score For This Round") == 0, "a new deal")
+        dealt(caller, 0)
+    check(chosen, "no deal in 30 held a match")
+    n = len(chosen)
+    caller.type(tag_keys(chosen) + "D")
+    caller.wait_for("You Have Tossed %d Card(s)" % n, "%d Card(s) Left To Toss" % (46 - n))
+    points = {2: 1, 3: 2, 4: 3, 5: 10}.get(n, 15)
+    check(row_number(caller, 10, "Score For This Round") == points,
+          "%d cards scored %s, expected %d" % (n, row_number(caller, 10, "Score For This Round"), points))
+    dealt(caller, n)
     finish(caller, node)
 
 
@@ -171,6 +197,7 @@ def utf8_caller():
 sys.exit(run([
     ("start-up to the board over a telnet socket", startup_to_board),
     ("a game move", game_move),
+    ("a match tossed: the counts and the score", a_match_is_counted),
     ("telnet IAC commands and a 0xFF byte", telnet_commands_and_ff),
     ("a 1 MB burst of input", megabyte_burst),
     ("a telnet compression start inflates nothing", compression_start_is_refused),
