@@ -2,37 +2,58 @@
 # only what building and playing need).
 BUILD ?= build
 CHECK_BUILD ?= build-check
+PGO_BUILD ?= build-pgo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build check-build deps bench fuzz install clean
+.PHONY: play test build build-pgo check-build shipped-tests deps bench fuzz install clean
 
 deps:
 	@tools/deps.sh test
 
-# The door and the sysop's tool, optimised by a profile of a scripted game: what playing,
-# installing and the benches need (the tests run in the checking build).
+# The door and the sysop's tool as they ship: GCC's Release build (-O2, link-time optimised, the
+# door linked statically), the same build a packager's plain `cmake -DCMAKE_BUILD_TYPE=Release`
+# makes. Playing, installing, the benches and half of `make test` use it.
+CONFIGURE = [ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 build:
 	@tools/deps.sh play
-	@tools/profiled-build.sh $(BUILD) $(JOBS)
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS)
 
 # The checking build (clang): the program, the tests and the fuzz targets, all under the
-# address and undefined-behaviour sanitizers. `make test` runs every test there once.
+# address and undefined-behaviour sanitizers.
 check-build: deps
 	@CXX=clang++ cmake -S . -B $(CHECK_BUILD) -DMOSSCARD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	@cmake --build $(CHECK_BUILD) -j $(JOBS) >$(CHECK_BUILD).log 2>&1 || { cat $(CHECK_BUILD).log; exit 1; }
+	@cmake --build $(CHECK_BUILD) -j $(JOBS) --target all unit_tests >$(CHECK_BUILD).log 2>&1 || \
+		{ cat $(CHECK_BUILD).log; exit 1; }
 
-test: check-build
+# The shipped build with its tests: the unit and scenario tests without sanitizers, and every
+# end-to-end test (the install among them) on the very programs `make install` installs.
+shipped-tests: deps
+	@$(CONFIGURE)
+	@cmake $(BUILD) -DMOSSCARD_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target all unit_tests >$(BUILD).log 2>&1 || \
+		{ cat $(BUILD).log; exit 1; }
+
+# Every test runs in both builds: under the sanitizers, and on what ships.
+test: check-build shipped-tests
 	@cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Only what playing needs, and not a word before the game unless something fails.
 PLAY_LOG = $(BUILD).play.log
 play:
 	@tools/deps.sh play
-	@tools/profiled-build.sh $(BUILD) $(JOBS) mosscard screen_library >$(PLAY_LOG) 2>&1 || \
+	@{ $(CONFIGURE) && cmake --build $(BUILD) -j $(JOBS) --target mosscard screen_library; } >$(PLAY_LOG) 2>&1 || \
 		{ cat $(PLAY_LOG); rm -f $(PLAY_LOG); exit 1; }
 	@rm -f $(PLAY_LOG)
 	@tools/layout-run.sh data run
 	@cd run && $(abspath $(BUILD))/mosscard LOCAL
+
+# Opt-in: the shipped build guided by a profile of a scripted game (GCC), in its own directory,
+# then the socket caller's end-to-end test on the result (a game's moves, a match counted).
+build-pgo: deps
+	@tools/profiled-build.sh $(PGO_BUILD) $(JOBS)
+	@bash tests/e2e/test_socket_call.sh $(PGO_BUILD)/mosscard data
 
 bench: deps build
 	@cmake --build $(BUILD) -j $(JOBS) --target benches
@@ -50,4 +71,4 @@ fuzz: check-build
 		tools/fuzz-smoke.sh $$f data $(FUZZ_SECONDS) || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-profile $(CHECK_BUILD) $(CHECK_BUILD).log
+	rm -rf $(BUILD) $(BUILD).log $(PGO_BUILD) $(PGO_BUILD)-profile $(CHECK_BUILD) $(CHECK_BUILD).log

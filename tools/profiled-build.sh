@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The optimised build, profile-guided: builds the door instrumented in BUILD-profile, lets a
+# The opt-in profile-guided build (`make build-pgo`): builds the door instrumented in BUILD-profile, lets a
 # scripted caller play it (bench/profile_training.cpp), then builds everything in BUILD using
 # that profile. Both builds are incremental and the profile is made afresh every time, so it
 # always matches the sources; an object whose sources did not change keeps the layout of the

@@ -60,9 +60,9 @@ def a_match_is_counted():
         chosen = passing_set(board(caller))
         if chosen:
             break
-        caller.type("N")  # no match on this deal: a new one
-        caller.wait_until(lambda c: board(c) and row_number(c, 10, "Score For This Round") == 0, "a new deal")
-        dealt(caller, 0)
+        before = caller.text()
+        caller.type("N")  # no match on this deal: a new one, drawn whole
+        caller.wait_until(lambda c: c.text() != before and len(board(c)) == 16, "a new deal")
     check(chosen, "no deal in 30 held a match")
     n = len(chosen)
     caller.type(tag_keys(chosen) + "D")
