@@ -130,6 +130,9 @@ std::string parsePacket(std::string_view bytes, Packet& out) {
         at = nl + 1;
         if (lines.size() > kMaxPlayers + 16) return "more lines than a packet of " + std::to_string(kMaxPlayers) + " players has";
     }
+    if (lines[0].size() == std::string_view(kMagic).size() + 1 && lines[0].substr(0, lines[0].size() - 1) == kMagic &&
+        lines[0].back() == '\r')
+        return "its lines end in CR LF, a packet's in LF alone (was it carried as text instead of as a file?)";
     if (lines[0] != kMagic) {
         if (lines[0].substr(0, 16) == std::string_view(kMagic).substr(0, 16))
             return "a league packet of another version (\"" + std::string(lines[0].substr(0, 40)) + "\"); this one reads version 1";
