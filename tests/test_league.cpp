@@ -304,3 +304,23 @@ TEST_F(League, TheBoardsOwnBulletinAsAWebPage) {
     EXPECT_EQ(page.find('\x1b'), std::string::npos);
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
+
+TEST_F(League, EveryLetterOfCodePage437TravelsAndComesBackAsItsByte) {
+    // Aliases holding every byte a name may hold (0x21-0xFF but DEL), 30 to a player.
+    std::string letters;
+    for (int b = 0x21; b <= 0xFF; ++b)
+        if (b != 0x7F) letters += static_cast<char>(b);
+    std::vector<std::string> aliases;
+    std::string players;
+    for (size_t at = 0; at < letters.size(); at += 30) {
+        aliases.push_back(letters.substr(at, 30));
+        players += recordBytes("P" + std::to_string(at), aliases.back(), "12-01-2026", static_cast<int32_t>(1000 - at));
+    }
+    board("alpha", "21:1/100", players);
+    board("bravo", "21:1/200", "");
+    ASSERT_EQ(on("alpha", {"export", "-o", "a.pkt"}).status, 0);
+    const AdminRun r = on("bravo", {"import", "a.pkt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ansi = on("bravo", {"bulletin", "--ansi", "--top", "50"}).out;
+    for (const std::string& a : aliases) EXPECT_NE(ansi.find(a), std::string::npos) << a;
+}

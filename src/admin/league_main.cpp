@@ -179,14 +179,16 @@ int exportPacket(AdminContext& ctx, const std::vector<std::string>& args) {
         p.players.push_back(std::move(pl));
     }
     const std::string bytes = writePacket(p, id.secret);
+    // Read back as any board will read it: nothing goes out that the others would refuse.
+    Packet mine;
+    const std::string unreadable = parsePacket(bytes, mine);
+    if (!unreadable.empty()) throw AdminError{adminexit::failed, "league export: the packet would not read back (" + unreadable + "); nothing was written"};
     // The sequence is spent before the packet exists, so no two packets ever share one.
     id.sequence = p.sequence;
     writeIdentityFile(ctx, id);
     if (output.empty()) std::fwrite(bytes.data(), 1, bytes.size(), ctx.out);
     else writeWholeFile(output, output, bytes);
     // This board's own standing, as the others will see it.
-    Packet mine;
-    parsePacket(bytes, mine);
     const Verdict v = offerPacket(t, id, mine, bytes);
     if (v.outcome == Outcome::refused) throw AdminError{adminexit::failed, shownPath(ctx, kTableFile) + ": " + v.message};
     writeTableFile(ctx, t);
