@@ -89,7 +89,8 @@ TEST_F(AdminBulletin, TheTopPlayersByTotalInAsciiOrAnsi) {
         {{"--top", "ten"}, "not \"ten\""},
         {{"--top"}, "--top needs a value"},
         {{"--ascii", "--ansi"}, "exclude each other"},
-        {{"--html"}, "unknown option --html"},
+        {{"--html", "--ansi"}, "exclude each other"},
+        {{"--xml"}, "unknown option --xml"},
     };
     for (const auto& c : bad) {
         r = run(adminBulletin, c.args);

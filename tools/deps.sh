@@ -3,10 +3,11 @@
 # nothing goes wrong. As root it uses apt-get; otherwise it says in one line what to install.
 #   tools/deps.sh play   building the door and playing it
 #   tools/deps.sh test   that, and the tests: GoogleTest, the terminal emulators, clang for
-#                        fuzzing, the manual-page and systemd checkers, strace for a bench
+#                        fuzzing, the manual-page and systemd checkers, strace for a bench,
+#                        binkd and chromium for the league e2e (a mail exchange, the web page)
 set -euo pipefail
-play=(g++ cmake make pkg-config libncurses-dev libtelnet-dev zlib1g-dev locales)
-test=(libgtest-dev python3-pyte tmux clang libclang-rt-dev groff-base man-db systemd strace)
+play=(g++ cmake make pkg-config libncurses-dev libtelnet-dev zlib1g-dev libsodium-dev locales)
+test=(libgtest-dev python3-pyte tmux clang libclang-rt-dev groff-base man-db systemd strace binkd chromium)
 case "${1:-test}" in
   play) want=("${play[@]}") ;;
   test) want=("${play[@]}" "${test[@]}") ;;

@@ -45,3 +45,5 @@ int adminCheck(AdminContext& ctx, const std::vector<std::string>& args);
 int adminBulletin(AdminContext& ctx, const std::vector<std::string>& args);
 int adminVisits(AdminContext& ctx, const std::vector<std::string>& args);
 int adminInit(AdminContext& ctx, const std::vector<std::string>& args);
+// The league between boards (league_main.cpp).
+int adminLeague(AdminContext& ctx, const std::vector<std::string>& args);

@@ -1,12 +1,13 @@
-// bulletin [--top N] [--ascii | --ansi] [-o FILE]: the best players as a text file that a BBS
-// shows before or after the door. ANSI colour in code page 437, or plain ASCII; lines end in
-// CR LF, and no line is wider than 79 columns, so no terminal wraps one.
+// bulletin [--top N] [--ascii | --ansi | --html] [-o FILE]: the best players as a text file that
+// a BBS shows before or after the door. ANSI colour in code page 437, or plain ASCII; lines end
+// in CR LF, and no line is wider than 79 columns, so no terminal wraps one. Or a web page.
 #include <charconv>
 
 #include "admin/admin.h"
 #include "admin/admin_check.h"
 #include "admin/admin_store.h"
 #include "admin/admin_text.h"
+#include "admin/league_bulletin.h"
 #include "host/ascii_text.h"
 #include "present/logonlog.h"
 
@@ -73,19 +74,34 @@ std::string bulletinText(const PlayerTable& table, long top, const Style& s, con
     }
     return out + s.colour("0") + nl;
 }
+
+// The same standings as a page for the BBS's web site, the names in UTF-8.
+std::string bulletinHtml(const PlayerTable& table, long top, const std::string& today) {
+    std::vector<league::Row> rows;
+    for (const RankedPlayer& p : rankPlayers(table, static_cast<size_t>(top))) {
+        const PlayerRecord r = table.record(p.recNo);
+        rows.push_back({p.rank, utf8Text(safeText(std::string_view(r.alias, 30), true)), "", r.totalScore,
+                        utf8Text(safeText(std::string_view(r.lastPlayed, 10), true))});
+    }
+    const std::string sub = rows.empty() ? "No one has played yet" : "The top " + std::to_string(rows.size()) + " on " + today;
+    return league::htmlPage("MOSSCARD SCOREBOARD", sub, rows, false);
+}
 }  // namespace
 
 int adminBulletin(AdminContext& ctx, const std::vector<std::string>& args) {
     return guarded(ctx, [&] {
         long top = 10;
         int ansi = -1;
+        bool html = false;
         std::string output;
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
-            if (a == "--ascii" || a == "--ansi") {
-                const int want = a == "--ansi";
-                if (ansi >= 0 && ansi != want) throw AdminError{adminexit::usage, "bulletin: --ascii and --ansi exclude each other"};
-                ansi = want;
+            if (a == "--ascii" || a == "--ansi" || a == "--html") {
+                const int want = a == "--ansi" ? 1 : a == "--ascii" ? 0 : 2;
+                if ((ansi >= 0 && ansi != want) || (html && want != 2))
+                    throw AdminError{adminexit::usage, "bulletin: --ascii, --ansi and --html exclude each other"};
+                if (want == 2) html = true;
+                else ansi = want;
             } else if ((a == "--top" || a == "-o") && i + 1 < args.size()) {
                 const std::string& v = args[++i];
                 if (a == "-o") {
@@ -102,7 +118,8 @@ int adminBulletin(AdminContext& ctx, const std::vector<std::string>& args) {
         if (!output.empty()) output = givenPath(ctx, output);
         enterDoorDirectory(ctx);
         const PlayerTable table = readPlayers(ctx);
-        const std::string text = bulletinText(table, top, Style{ansi != 0}, dateText(ctx.clock->now()));
+        const std::string today = dateText(ctx.clock->now());
+        const std::string text = html ? bulletinHtml(table, top, today) : bulletinText(table, top, Style{ansi != 0}, today);
         if (output.empty()) {
             std::fwrite(text.data(), 1, text.size(), ctx.out);
         } else {

@@ -22,10 +22,20 @@ const AdminEntry kAdminCommands[] = {
     {"delete", "delete NAME                remove a player", adminDelete},
     {"reset", "reset [--empty]            a new season (a dated copy is kept)", adminReset},
     {"check", "check [--repair]           damage in player.dat (and mending it)", adminCheck},
-    {"bulletin", "bulletin [--top N] [--ascii | --ansi] [-o FILE]\n                             a score bulletin for the BBS to show",
+    {"bulletin", "bulletin [--top N] [--ascii | --ansi | --html] [-o FILE]\n                             a score bulletin for the BBS to show",
      adminBulletin},
     {"visits", "visits                     today's log-ons, per caller", adminVisits},
     {"init", "init DIR                   lay out a new door directory", adminInit},
+    {"league", "league init --board NAME --address ZONE:NET/NODE\n"
+               "                             this board's league identity and signing key\n"
+               "  league export [-o FILE]    this board's players as a signed packet\n"
+               "  league import FILE...      other boards' packets into the league table\n"
+               "  league trust ADDRESS KEY | league forget ADDRESS\n"
+               "                             take a board's new key; drop a board\n"
+               "  league boards              the boards in the league table\n"
+               "  league bulletin [--top N] [--ascii | --ansi | --html] [-o FILE]\n"
+               "                             every board's players ranked together",
+     adminLeague},
     {"screens", "screens pack|list|unpack   the screen library (pack FOLDER, unpack FOLDER)", adminScreens},
     {nullptr, nullptr, nullptr},
 };
