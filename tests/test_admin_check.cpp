@@ -27,6 +27,8 @@ TEST_F(AdminCheck, FindsEachKindOfDamage) {
          {"player.dat: 77 bytes is not a whole number of 74-byte records: the last 3 bytes are a torn record"}},
         {"duplicate", recordBytes("ANN", "A", "01-31-2026", 5) + recordBytes("  ANN", "B", "01-31-2026", 5),
          {"player.dat: record 2: \"ANN\" is also the name of record 1, the only one the door uses"}},
+        {"the door's glyphs", recordBytes("LOVE \x03 HEARTS", "\x04\x06\x01 \x9A", "01-31-2026", 5),
+         {"player.dat: 1 records, no problems"}},
         {"control bytes",
          recordBytes("AN\x1bN", "A\x07", "01-31-2026", 5) + recordBytes(std::string("BEN\0\0", 5), "B", "01-31-2026", 5),
          {"player.dat: record 1: the name holds control bytes (0x1B at 3)",

@@ -140,3 +140,29 @@ TEST_F(AdminPlayers, ResetKeepsADatedCopyFirst) {
     EXPECT_EQ(files(), (std::vector<std::string>{"player.dat", "player.dat.2026-12-12", "player.dat.2026-12-12.2"}));
     EXPECT_EQ(run(adminReset, {"--all"}).status, 2);
 }
+
+// At a terminal reset asks first; anything but yes leaves every file as it was. --yes (cron)
+// and no terminal at all go ahead without asking.
+TEST_F(AdminPlayers, ResetAsksAtATerminalUnlessToldYes) {
+    const std::string before = fourPlayers();
+    writeFile("player.dat", before);
+    for (const char* typed : {"n\n", "\n", "", "yess\n"}) {
+        AdminRun r = runAtTerminal(adminReset, {}, typed);
+        EXPECT_EQ(r.status, 1) << typed;
+        EXPECT_NE(r.out.find("player.dat: 4 players; set every total to 0 (a dated copy is kept)? [y/N] "),
+                  std::string::npos) << r.out;
+        EXPECT_EQ(fileBytes("player.dat"), before);
+        EXPECT_EQ(files(), std::vector<std::string>{"player.dat"});
+    }
+    AdminRun r = runAtTerminal(adminReset, {"--empty"}, "y\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("remove them all"), std::string::npos) << r.out;
+    EXPECT_EQ(fileBytes("player.dat"), "");
+
+    writeFile("player.dat", before);
+    r = runAtTerminal(adminReset, {"--yes", "--empty"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("[y/N]"), std::string::npos) << r.out;
+    EXPECT_EQ(fileBytes("player.dat"), "");
+    EXPECT_EQ(run(adminReset, {"--yes", "--all"}).status, 2);
+}

@@ -20,13 +20,13 @@ struct Style {
     std::string piece(char cp437, char ascii) const { return std::string(1, ansi ? cp437 : ascii); }
 };
 
-// A name for every caller's terminal: no control byte (a terminal would act on it), and only
-// ASCII when the bulletin is ASCII.
+// A name for every caller's terminal: no byte a terminal would act on, and only printable
+// ASCII when the bulletin is ASCII (the glyphs below 32 are code page 437's, not ASCII's).
 std::string safeText(std::string_view bytes, bool ansi) {
     std::string out(host::trimBlanks(bytes));
     for (char& c : out) {
         const auto b = static_cast<uint8_t>(c);
-        if (!isNameByte(b) || (!ansi && b >= 0x80)) c = '?';
+        if (!isNameByte(b) || (!ansi && (b < 32 || b >= 0x7F))) c = '?';
     }
     return out;
 }
