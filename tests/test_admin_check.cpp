@@ -192,3 +192,24 @@ TEST_F(AdminCheck, ARewriteThatCannotFinishLeavesTheOldFileAndNoLeftovers) {
     EXPECT_EQ(fileBytes("player.dat"), players);
     EXPECT_EQ(files(), std::vector<std::string>{"player.dat"});
 }
+
+// An older door added a record past a torn one: the fragment and the zeros after it sat in the
+// file as a record named by the fragment's bytes. check says what it is, --repair takes it out
+// (the dated copy keeps it), and the file is then clean.
+TEST_F(AdminCheck, ARecordCutShortInsideTheFileIsReportedAndRepairTakesItOut) {
+    const std::string fragment = std::string("GHOST OF A REC\x1b\x01ORD!", 20);
+    const std::string file = recordBytes("ANN", "A", "01-31-2026", 5) + fragment + std::string(54, '\0') +
+                             recordBytes("BEN", "B", "02-01-2026", 7);
+    writeFile("player.dat", file);
+    AdminRun r = run(adminCheck, {});
+    EXPECT_EQ(r.out, "player.dat: record 2: the first 20 bytes of a record cut short, then zeros: no player "
+                     "(\"GHOST OF A REC\xE2\x86\x90\xE2\x98\xBAORD!\")\n"
+                     "player.dat: 1 problem (check --repair mends what it can)\n");
+    EXPECT_EQ(r.status, 1);
+    r = run(adminCheck, {"--repair"});
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "player.dat: kept the old file as player.dat.2026-12-12; 1 problem, 0 left as they were\n");
+    EXPECT_EQ(fileBytes("player.dat"), recordBytes("ANN", "A", "01-31-2026", 5) + recordBytes("BEN", "B", "02-01-2026", 7));
+    EXPECT_EQ(fileBytes("player.dat.2026-12-12"), file);
+    r = run(adminCheck, {});
+    EXPECT_EQ(r.status, 0) << r.out;
+}

@@ -10,7 +10,7 @@ protected:
     // Four players; JANE and BOB tie; one name and alias with code page 437 letters.
     std::string fourPlayers() {
         return recordBytes("JOHN DOE", "JD", "12-10-2026", 120) + recordBytes("JANE ROE", "QUEEN", "11-01-2026", 500) +
-               recordBytes("BOB", "BOB", "12-12-2026", 500) + recordBytes("J\x94RG", "\x9D", "12-12-2026", -3);
+               recordBytes("BOB", "BOB", "12-12-2026", 500) + recordBytes("J\x94RG", "\x9C", "12-12-2026", -3);
     }
 };
 
@@ -23,7 +23,7 @@ TEST_F(AdminPlayers, ListRanksByTotalAndSharesRanksOnTies) {
               "   1  JANE ROE                        QUEEN                           11-01-2026          500\n"
               "   1  BOB                             BOB                             12-12-2026          500\n"
               "   3  JOHN DOE                        JD                              12-10-2026          120\n"
-              "   4  JöRG                            ¥                               12-12-2026           -3\n");
+              "   4  JöRG                            £                               12-12-2026           -3\n");
 
     r = run(adminList, {"--json"});
     EXPECT_EQ(r.status, 0);
@@ -35,7 +35,7 @@ TEST_F(AdminPlayers, ListRanksByTotalAndSharesRanksOnTies) {
               "\"total\": 500},\n"
               "{\"rank\": 3, \"record\": 1, \"name\": \"JOHN DOE\", \"alias\": \"JD\", \"lastPlayed\": \"12-10-2026\", "
               "\"total\": 120},\n"
-              "{\"rank\": 4, \"record\": 4, \"name\": \"JöRG\", \"alias\": \"¥\", \"lastPlayed\": \"12-12-2026\", "
+              "{\"rank\": 4, \"record\": 4, \"name\": \"JöRG\", \"alias\": \"£\", \"lastPlayed\": \"12-12-2026\", "
               "\"total\": -3}\n"
               "]\n");
 

@@ -124,7 +124,9 @@ void RecordGame(int32_t gameScore) {
         players.buffer = found;
         keepStoredName = host::trimBlanks(std::string_view(found.name, 30)) != host::trimBlanks(name);
     } else {
-        // Appended at the true end, past a torn last record rather than over it.
+        // Appended at the end of the whole records: a torn last record is kept aside and cut
+        // off first, so its bytes never become part of this record or of one between.
+        if (const std::string cut = cutTornRecord(pf, host::machine.clock->now()); !cut.empty()) logFault(cut);
         recNo = playerRecordCount(pf) + 1;
         players.buffer = PlayerRecord{};
     }
