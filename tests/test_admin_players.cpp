@@ -1,4 +1,9 @@
 // mosscard-admin list, show, rename, delete and reset on small player files.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "admin_fixture.h"
 
 namespace {
@@ -165,4 +170,41 @@ TEST_F(AdminPlayers, ResetAsksAtATerminalUnlessToldYes) {
     EXPECT_EQ(r.out.find("[y/N]"), std::string::npos) << r.out;
     EXPECT_EQ(fileBytes("player.dat"), "");
     EXPECT_EQ(run(adminReset, {"--yes", "--all"}).status, 2);
+}
+
+// A reset killed (SIGKILL) as soon as its copy starts to appear leaves no copy under the dated
+// name, only its temporary file; the next run that changes the file removes that, and only
+// files of that exact form and of its own user.
+TEST_F(AdminPlayers, AResetKilledOnTheWayLeavesNoHalfCopyAndTheNextRunTidiesUp) {
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big += recordBytes("PLAYER " + std::to_string(i), "P", "12-12-2026", i);
+    writeFile("player.dat", big);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        run(adminReset, {"--yes"});
+        _exit(0);
+    }
+    std::vector<std::string> left;
+    for (int polls = 0; polls < 200000 && left.size() < 2; ++polls) left = files();
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the reset was not cut short";
+    EXPECT_EQ(fileBytes("player.dat"), big);
+    left = files();
+    ASSERT_EQ(left.size(), 2u) << left.back();
+    EXPECT_EQ(left[0], "player.dat");
+    EXPECT_EQ(left[1].rfind("player.dat.new-", 0), 0u) << left[1];
+    EXPECT_EQ(left[1].size(), std::string("player.dat.new-").size() + 6);
+
+    writeFile("player.dat.new-notour", "not this user's");
+    ASSERT_EQ(chown((dir + "/player.dat.new-notour").c_str(), 4242, 4242), 0);
+    writeFile("player.dat.new-longer1", "another name");
+    AdminRun r = run(adminReset, {"--yes"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("removed " + left[1] + ", left by a run of mosscard-admin that was cut short\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(fileBytes("player.dat.2026-12-12"), big);
+    EXPECT_EQ(files(), (std::vector<std::string>{"player.dat", "player.dat.2026-12-12", "player.dat.new-longer1",
+                                                 "player.dat.new-notour"}));
 }

@@ -223,6 +223,7 @@ int adminCheck(AdminContext& ctx, const std::vector<std::string>& args) {
         table.shown = shownPath(ctx, kPlayerFileName);
         if (openPlayers(ctx, pf, repair)) {
             onFile(shownPath(ctx, pf.path), [&] { lockPlayerFile(pf, repair); });
+            if (repair) removeStaleTemporaries(ctx, pf);
             loadPlayers(ctx, pf, table);
         }
         const std::vector<std::string> problems = findProblems(table);

@@ -42,6 +42,7 @@ void openForChange(const AdminContext& ctx, PlayerFile& pf) {
     if (!openPlayers(ctx, pf, true))
         throw AdminError{adminexit::found, shownPath(ctx, kPlayerFileName) + ": there is no player file yet"};
     onFile(shownPath(ctx, pf.path), [&] { lockPlayerFile(pf, true); });
+    removeStaleTemporaries(ctx, pf);
 }
 
 int32_t findOrRefuse(const AdminContext& ctx, PlayerFile& pf, const std::string& name, PlayerRecord& found) {

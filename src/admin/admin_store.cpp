@@ -1,5 +1,6 @@
 #include "admin/admin_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,23 +114,55 @@ std::string keepDatedCopy(const AdminContext& ctx, const PlayerFile& pf, std::st
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year % 10000, t.month % 100, t.day % 100);
     const std::string base = pf.path + "." + date;
-    for (int n = 1; n < 1000; ++n) {
+    // Written whole under a temporary name first, then linked to its dated name (which link
+    // never takes over): a run cut short leaves no half copy under a name that looks complete.
+    std::string temp = pf.path + kTemporarySuffix;
+    host::OpenFile file(mkostemp(temp.data(), O_CLOEXEC));
+    if (file.fd < 0) throw AdminError{adminexit::failed, shownPath(ctx, base) + ": cannot keep a copy: " + reason(errno)};
+    const mode_t mask = umask(0);
+    umask(mask);
+    int err = fchmod(file.fd, like.st_mode & 0666 & ~mask) == 0 ? 0 : errno;
+    if (err == 0) err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0);
+    if (err == 0 && fsync(file.fd) != 0) err = errno;
+    if (const int closed = file.close(); err == 0) err = closed;
+    for (int n = 1; err == 0 && n < 1000; ++n) {
         const std::string name = n == 1 ? base : base + "." + std::to_string(n);
-        host::OpenFile copy(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like.st_mode & 0666));
-        if (copy.fd < 0 && errno == EEXIST) continue;
-        const std::string shown = shownPath(ctx, name);
-        if (copy.fd < 0) throw AdminError{adminexit::failed, shown + ": cannot keep a copy: " + reason(errno)};
-        int err = host::writeAt(copy.fd, bytes.data(), bytes.size(), 0);
-        if (err == 0 && fsync(copy.fd) != 0) err = errno;
-        if (err == 0) err = copy.close();
-        if (err != 0) {
-            unlink(name.c_str());
-            throw AdminError{adminexit::failed, shown + ": cannot keep a copy: " + reason(err) +
-                                                    "; player.dat is as it was"};
+        if (link(temp.c_str(), name.c_str()) != 0) {
+            if (errno != EEXIST) err = errno;
+            continue;
         }
-        return shown;
+        unlink(temp.c_str());
+        return shownPath(ctx, name);
     }
-    throw AdminError{adminexit::failed, shownPath(ctx, base) + ": too many copies from today already"};
+    unlink(temp.c_str());
+    if (err == 0) throw AdminError{adminexit::failed, shownPath(ctx, base) + ": too many copies from today already"};
+    throw AdminError{adminexit::failed, shownPath(ctx, base) + ": cannot keep a copy: " + reason(err) +
+                                            "; player.dat is as it was"};
+}
+
+void removeStaleTemporaries(const AdminContext& ctx, const PlayerFile& pf) {
+    const size_t slash = pf.path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : pf.path.substr(0, slash + 1);
+    const std::string prefix = (slash == std::string::npos ? pf.path : pf.path.substr(slash + 1)) + ".new-";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    const uid_t me = geteuid();
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        // mkostemp's six characters after the tool's own prefix, a regular file of this user.
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        struct stat st{};
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+        stale.push_back(name);
+    }
+    closedir(d);
+    for (const std::string& name : stale) {
+        const std::string path = slash == std::string::npos ? name : dir + name;
+        if (unlink(path.c_str()) == 0)
+            std::fprintf(ctx.out, "removed %s, left by a run of mosscard-admin that was cut short\n",
+                         shownPath(ctx, path).c_str());
+    }
 }
 
 void replacePlayers(const AdminContext& ctx, PlayerFile& pf, std::string_view bytes) {

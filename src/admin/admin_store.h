@@ -71,8 +71,14 @@ PlayerTable readPlayers(const AdminContext& ctx);
 int32_t findPlayer(const AdminContext& ctx, PlayerFile& pf, const std::string& name, PlayerRecord& found);
 
 // Keeps the bytes beside the file as "player.dat.YYYY-MM-DD" (".2", ".3" ... when taken) and
-// returns that name; nothing is left behind when it cannot be written whole.
+// returns that name; nothing is left behind when it cannot be written whole. The copy is
+// written under a temporary name and takes its dated name only once it is complete.
 std::string keepDatedCopy(const AdminContext& ctx, const PlayerFile& pf, std::string_view bytes);
+// The temporary files the tool writes beside player.dat ("player.dat.new-" and six characters).
+inline constexpr const char* kTemporarySuffix = ".new-XXXXXX";
+// Removes such files that a run killed on the way left: only this user's regular files of that
+// exact name form. Called with the exclusive lock held, when no other run can be writing one.
+void removeStaleTemporaries(const AdminContext& ctx, const PlayerFile& pf);
 // Replaces the locked file by one holding `bytes`, with the old file's owner and mode. The new
 // file is complete and on disk before it takes the name; any failure leaves the old file as it was.
 void replacePlayers(const AdminContext& ctx, PlayerFile& pf, std::string_view bytes);

@@ -70,6 +70,19 @@ void RefuseOverLimit() {
     LEAVE();
 }
 
+// A caller without a name would be a new blank record on every game, a player no one can
+// find again. The local log-in asks until a name is typed; a BBS cannot be asked, so the caller
+// is told why and sent back.
+void RefuseBlankName() {
+    logFault("the caller has no name (the drop file's name is blank): sent back to the BBS");
+    CENTERAT("Your BBS Gave No Name For You.", 10, "\x1b[0;1;37m", 80);
+    CENTERAT("A Player Needs A Name To Keep A Score.", 11, "\x1b[0;1;37m", 80);
+    CENTERAT("Please Tell The Sysop.", 12, "\x1b[0;1;32m", 80);
+    CONGOTO(22, 27);
+    ANYKEY();
+    LEAVE();
+}
+
 }  // namespace
 
 bool LookUpPlayer() {
@@ -99,6 +112,7 @@ bool LookUpPlayer() {
 
 void FindOrAddPlayer() {
     CLEARSCR();
+    if (host::trimBlanks(caller.userName).empty()) RefuseBlankName();
     if (LookUpPlayer()) {
         RecordScreen();
     } else {
