@@ -186,3 +186,22 @@ TEST_F(AdminBulletin, InitLaysOutADoorDirectoryAndNeverOverwrites) {
     unsetenv("MOSSCARD_DATADIR");
     EXPECT_EQ(run(adminInit, {}).status, 2);
 }
+
+// A samples directory replaced by a link to somewhere else: init writes nothing through it.
+TEST_F(AdminBulletin, InitWritesNothingThroughALinkedSubdirectory) {
+    const std::string data = dir + "/share";
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((data + "/samples").c_str(), 0755), 0);
+    writeFile("share/page.ctl", "shipped schedule");
+    writeFile("share/samples/DOOR32.SYS", "sample");
+    ASSERT_EQ(mkdir((dir + "/door").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/elsewhere").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((dir + "/elsewhere").c_str(), (dir + "/door/samples").c_str()), 0);
+    setenv("MOSSCARD_DATADIR", data.c_str(), 1);
+    const AdminRun r = run(adminInit, {"door"});
+    unsetenv("MOSSCARD_DATADIR");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fileExists("elsewhere/DOOR32.SYS"));
+    EXPECT_NE(r.out.find("door/samples (a link; nothing laid out through it)"), std::string::npos) << r.out;
+    EXPECT_EQ(fileBytes("door/page.ctl"), "shipped schedule");
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 
 #include "admin_fixture.h"
@@ -212,4 +213,41 @@ TEST_F(AdminCheck, ARecordCutShortInsideTheFileIsReportedAndRepairTakesItOut) {
     EXPECT_EQ(fileBytes("player.dat.2026-12-12"), file);
     r = run(adminCheck, {});
     EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// Whoever may write in the door directory can put a link there in a file's place; the tool,
+// perhaps run by root, opens no file a link leads to outside the directory, so it neither shows
+// nor copies (dated copies, bulletins) what it should not have read. Links inside it are fine.
+TEST_F(AdminCheck, NoFileALinkLeadsToOutsideTheDoorDirectoryIsOpened) {
+    ScratchDir outside(false);
+    outside.write("secret", recordBytes("ROOT ONLY", "SECRET", "01-01-2026", 1));
+    const std::string secret = std::filesystem::canonical(outside.path + "/secret").string();
+    for (const char* name : {"player.dat", "activity.log"})
+        ASSERT_EQ(symlink((outside.path + "/secret").c_str(), (dir + "/" + name).c_str()), 0);
+    const struct {
+        AdminCommand command;
+        std::vector<std::string> args;
+        const char* file;
+    } cases[] = {
+        {adminList, {}, "player.dat"},      {adminShow, {"ROOT ONLY"}, "player.dat"},
+        {adminCheck, {"--repair"}, "player.dat"}, {adminReset, {"--yes"}, "player.dat"},
+        {adminBulletin, {"-o", "pub.txt"}, "player.dat"}, {adminVisits, {}, "activity.log"},
+    };
+    for (const auto& c : cases) {
+        const AdminRun r = run(c.command, c.args);
+        EXPECT_EQ(r.status, 3) << c.file << r.out;
+        EXPECT_EQ(r.err, "mosscard-admin: " + std::string(c.file) + ": a link out of the door directory (to " +
+                             secret + "); not opened\n");
+        EXPECT_EQ(r.out.find("ROOT ONLY"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"activity.log", "player.dat"})) << "no copy, no bulletin";
+
+    // A link inside the directory is the sysop's own arrangement and is followed.
+    ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
+    writeFile("data/players", recordBytes("ANN", "A", "01-31-2026", 5));
+    std::remove((dir + "/player.dat").c_str());
+    ASSERT_EQ(symlink("data/players", (dir + "/player.dat").c_str()), 0);
+    const AdminRun r = run(adminList, {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ANN"), std::string::npos);
 }

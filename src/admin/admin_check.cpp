@@ -222,7 +222,7 @@ int adminCheck(AdminContext& ctx, const std::vector<std::string>& args) {
         PlayerTable table;
         table.shown = shownPath(ctx, kPlayerFileName);
         if (openPlayers(ctx, pf, repair)) {
-            onFile(shownPath(ctx, pf.path), [&] { lockPlayerFile(pf, repair); });
+            lockPlayers(ctx, pf, repair);
             if (repair) removeStaleTemporaries(ctx, pf);
             loadPlayers(ctx, pf, table);
         }

@@ -41,7 +41,7 @@ std::string recordSummary(const PlayerRecord& r) {
 void openForChange(const AdminContext& ctx, PlayerFile& pf) {
     if (!openPlayers(ctx, pf, true))
         throw AdminError{adminexit::found, shownPath(ctx, kPlayerFileName) + ": there is no player file yet"};
-    onFile(shownPath(ctx, pf.path), [&] { lockPlayerFile(pf, true); });
+    lockPlayers(ctx, pf, true);
     removeStaleTemporaries(ctx, pf);
 }
 
@@ -110,7 +110,7 @@ int adminShow(AdminContext& ctx, const std::vector<std::string>& args) {
         PlayerFile pf;
         PlayerTable table;
         if (openPlayers(ctx, pf, false)) {
-            onFile(shownPath(ctx, pf.path), [&] { lockPlayerFile(pf, false); });
+            lockPlayers(ctx, pf, false);
             PlayerRecord r;
             const int32_t recNo = findOrRefuse(ctx, pf, name, r);
             loadPlayers(ctx, pf, table);

@@ -11,6 +11,7 @@
 
 #include "host/clock.h"
 #include "host/door_files.h"
+#include "host/inside_dir.h"
 #include "host/shared_file.h"
 
 namespace {
@@ -35,6 +36,10 @@ std::string failureText(const DoorFailure& f) {
     if (f.osError != 0) return reason(f.osError);
     if (f.number == failure::badRecord) return "more records than a record number can count";
     return "error # " + std::to_string(f.number);
+}
+
+std::string outsideText(const std::string& shown, const std::string& where) {
+    return shown + ": a link out of the door directory (to " + where + "); not opened";
 }
 
 bool flagGiven(const std::vector<std::string>& args, const std::string& command, const std::string& flag) {
@@ -65,11 +70,24 @@ bool openPlayers(const AdminContext& ctx, PlayerFile& pf, bool writable) {
     pf.path = host::resolvePath(kPlayerFileName);
     const std::string shown = shownPath(ctx, pf.path);
     pf.openFlags = writable ? O_RDWR : O_RDONLY;
-    const int err = host::openRegularFile(pf.path, pf.openFlags, pf.file);
+    // Only a file inside the door directory: the tool may run as root, and what it reads it
+    // may copy to a dated copy or a bulletin anyone can read.
+    std::string where;
+    const int err = host::openInsideDirectory(".", pf.path, pf.openFlags, pf.file, &where);
     if (err == ENOENT) return false;
+    if (err == host::kOutsideDirectory) throw AdminError{adminexit::failed, outsideText(shown, where)};
     if (err == host::kNotRegularFile) throw AdminError{adminexit::failed, shown + ": not a regular file"};
     if (err != 0) throw AdminError{adminexit::failed, shown + ": " + reason(err)};
     return true;
+}
+
+void lockPlayers(const AdminContext& ctx, PlayerFile& pf, bool exclusive) {
+    const std::string shown = shownPath(ctx, pf.path);
+    onFile(shown, [&] { lockPlayerFile(pf, exclusive); });
+    std::string where;
+    const int err = host::checkInsideDirectory(".", pf.file.fd, pf.path, &where);
+    if (err == host::kOutsideDirectory) throw AdminError{adminexit::failed, outsideText(shown, where)};
+    if (err != 0) throw AdminError{adminexit::failed, shown + ": " + reason(err)};
 }
 
 void loadPlayers(const AdminContext& ctx, PlayerFile& pf, PlayerTable& table) {
@@ -97,8 +115,7 @@ PlayerTable readPlayers(const AdminContext& ctx) {
     table.shown = shownPath(ctx, kPlayerFileName);
     PlayerFile pf;
     if (!openPlayers(ctx, pf, false)) return table;
-    const std::string shown = shownPath(ctx, pf.path);
-    onFile(shown, [&] { lockPlayerFile(pf, false); });
+    lockPlayers(ctx, pf, false);
     loadPlayers(ctx, pf, table);
     return table;
 }

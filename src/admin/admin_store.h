@@ -35,6 +35,8 @@ void enterDoorDirectory(AdminContext& ctx);
 std::string shownPath(const AdminContext& ctx, const std::string& name);
 // A path given on the command line, taken from where the program was started.
 std::string givenPath(const AdminContext& ctx, const std::string& path);
+// The message for a file of the door directory that leads out of it (to `where`).
+std::string outsideText(const std::string& shown, const std::string& where);
 // The failure as a reason a person can act on.
 std::string failureText(const DoorFailure& f);
 
@@ -61,8 +63,11 @@ struct PlayerTable {
 };
 
 // Opens player.dat for reading, or for reading and writing. Refuses anything but a regular
-// file. False when the door directory holds none yet.
+// file, and a file outside the door directory (a link leading out of it). False when the door directory holds none yet.
 bool openPlayers(const AdminContext& ctx, PlayerFile& pf, bool writable);
+// Takes the door's lock on the open file (which may open it again when it was replaced while
+// waiting), and checks again that the file locked lies inside the door directory.
+void lockPlayers(const AdminContext& ctx, PlayerFile& pf, bool exclusive);
 // Reads every whole record of the open file; the caller holds the lock.
 void loadPlayers(const AdminContext& ctx, PlayerFile& pf, PlayerTable& table);
 // Opens, locks for reading, reads and lets go: an empty table when there is no file.
