@@ -35,6 +35,7 @@ tidy() {
 }
 trap tidy EXIT
 trap 'exit 129' HUP
+trap 'exit 141' PIPE  # a caller gone before the telnet options are sent
 trap 'exit 143' TERM
 [ -e "$screen" ] || [ -L "$screen" ] || screen_ours=1
 
