@@ -466,3 +466,20 @@ TEST_F(PlayerFileTest, AFullDiskLeavesNoPartOfARecord) {
     RecordGame(7);
     EXPECT_EQ(size("player.dat"), 56 * 74L);
 }
+
+// A player stored when 0x90 (DCS to a VT terminal, É in code page 437) was still kept in names is
+// found again under the name as it is read now ("REN?"), and his next game writes the name as
+// read, so the byte leaves the file: one player, his total kept.
+TEST_F(PlayerFileTest, APlayerStoredWithAByteNoLongerKeptIsFoundAndHealed) {
+    writeFile("player.dat", recordBytes("ANN", "A", "01-01-2026", 1) + recordBytes("REN\x90", "REN\x90", "01-01-2026", 10));
+    setCaller("REN?");
+    ASSERT_TRUE(LookUpPlayer());
+    EXPECT_EQ(players.playerRecNo, 2);
+    RecordGame(5);
+    EXPECT_EQ(fileBytes("player.dat"),
+              recordBytes("ANN", "A", "01-01-2026", 1) + recordBytes("REN?", "REN\x90", kToday, 15));
+    // A name that only differs in a byte that is still kept is another player.
+    resetPlayerState();
+    setCaller("AN?");
+    EXPECT_FALSE(LookUpPlayer());
+}

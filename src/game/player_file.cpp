@@ -15,6 +15,7 @@
 #include "doorkit/shared_files.h"
 #include "host/ascii_text.h"
 #include "host/door_files.h"
+#include "host/name_bytes.h"
 
 namespace {
 // Records read at a time while scanning: large reads, bounded memory.
@@ -55,6 +56,20 @@ std::string spaceFilled(std::string_view text, size_t width) {
 namespace {
 bool isPlayerName(std::string_view name) {
     return name.find('\0') == std::string_view::npos && name.find_first_not_of(' ') != std::string_view::npos;
+}
+
+// A stored name as the door reads a caller's name today, compared with the name read: letter
+// case aside, and every byte a terminal acts on taken as the '?' it is now read as. A player
+// stored before a byte joined that set (an 0x90 in a name read from an older drop file) is
+// still found.
+bool sameNameAsRead(std::string_view stored, std::string_view read) {
+    if (stored.size() != read.size()) return false;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const auto b = static_cast<uint8_t>(stored[i]);
+        const char c = host::actsOnTerminal(b) && b != 0 ? '?' : stored[i];
+        if (host::asciiUpper(c) != host::asciiUpper(read[i])) return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -136,7 +151,7 @@ int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& fo
             // The length first: it rules out nearly every record in either letter case.
             if (trimmed.size() != wanted.size()) continue;
             const bool exact = trimmed == wanted;
-            if (!exact && (otherCase != 0 || !host::equalsIgnoringAsciiCase(trimmed, wanted))) continue;
+            if (!exact && (otherCase != 0 || !sameNameAsRead(trimmed, wanted))) continue;
             if (!isPlayerName(name)) continue;
             found = decodePlayerRecord(bytes);
             if (exact) return first + i;

@@ -64,8 +64,9 @@ int32_t readPlayerRecords(PlayerFile& pf, int32_t first, int32_t count, char* ou
 PlayerRecord readPlayerRecord(PlayerFile& pf, int32_t recNo);
 // The number of the first player's record whose name equals `name` (both without leading and
 // trailing spaces), in exact case, or else ignoring letter case ("Jane Roe" from a drop file
-// and "JANE ROE" typed at the local log-in are one player; an exact match still wins); that
-// record is put in `found`. 0 when there is none.
+// and "JANE ROE" typed at the local log-in are one player; an exact match still wins) and
+// taking the bytes of the stored name that a name is no longer read with as the '?' they are
+// read as; that record is put in `found`. 0 when there is none.
 int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& found);
 // A size off the record grid means a write was cut short (a crash, a full disk) and left the
 // start of a record at the end. Before a record is added, with the exclusive lock held, those
