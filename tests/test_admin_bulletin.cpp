@@ -205,3 +205,14 @@ TEST_F(AdminBulletin, InitWritesNothingThroughALinkedSubdirectory) {
     EXPECT_NE(r.out.find("door/samples (a link; nothing laid out through it)"), std::string::npos) << r.out;
     EXPECT_EQ(fileBytes("door/page.ctl"), "shipped schedule");
 }
+
+// A suit in an alias is a glyph to the door, but the bulletin goes through the BBS's own display
+// code, so it goes as '?' there, as does an 8-bit CSI; the letters of code page 437 stay.
+TEST_F(AdminBulletin, AnAnsiBulletinCarriesNoByteBelow32NorAC1Control) {
+    writeFile("player.dat", recordBytes("LOVE \x03", "\x03\x9B\x9A" "X", "12-12-2026", 5));
+    const AdminRun r = run(adminBulletin, {"--ansi"});
+    EXPECT_EQ(r.status, 1) << "the CSI is a problem of the file";
+    EXPECT_NE(r.out.find("??\x9AX"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x03'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x9B'), std::string::npos);
+}
