@@ -22,7 +22,20 @@ std::string readAll(FILE* f) {
 }  // namespace
 
 AdminRun AdminTest::run(AdminCommand command, const std::vector<std::string>& args) {
+    return runWith(command, args, false, "");
+}
+
+AdminRun AdminTest::runAtTerminal(AdminCommand command, const std::vector<std::string>& args, const std::string& typed) {
+    return runWith(command, args, true, typed);
+}
+
+AdminRun AdminTest::runWith(AdminCommand command, const std::vector<std::string>& args, bool terminal,
+                            const std::string& typed) {
     AdminContext ctx;
+    ctx.terminal = terminal;
+    ctx.in = std::tmpfile();
+    std::fwrite(typed.data(), 1, typed.size(), ctx.in);
+    std::rewind(ctx.in);
     ctx.doorDir = ".";  // the test's directory is the current one, so messages name files plainly
     ctx.startDir = dir;
     ctx.clock = &clock;
@@ -32,6 +45,7 @@ AdminRun AdminTest::run(AdminCommand command, const std::vector<std::string>& ar
     r.status = command(ctx, args);
     r.out = readAll(ctx.out);
     r.err = readAll(ctx.err);
+    std::fclose(ctx.in);
     std::fclose(ctx.out);
     std::fclose(ctx.err);
     return r;

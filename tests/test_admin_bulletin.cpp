@@ -187,3 +187,33 @@ TEST_F(AdminBulletin, InitLaysOutADoorDirectoryAndNeverOverwrites) {
     unsetenv("MOSSCARD_DATADIR");
     EXPECT_EQ(run(adminInit, {}).status, 2);
 }
+
+// A samples directory replaced by a link to somewhere else: init writes nothing through it.
+TEST_F(AdminBulletin, InitWritesNothingThroughALinkedSubdirectory) {
+    const std::string data = dir + "/share";
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((data + "/samples").c_str(), 0755), 0);
+    writeFile("share/page.ctl", "shipped schedule");
+    writeFile("share/samples/DOOR32.SYS", "sample");
+    ASSERT_EQ(mkdir((dir + "/door").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/elsewhere").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((dir + "/elsewhere").c_str(), (dir + "/door/samples").c_str()), 0);
+    setenv("MOSSCARD_DATADIR", data.c_str(), 1);
+    const AdminRun r = run(adminInit, {"door"});
+    unsetenv("MOSSCARD_DATADIR");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fileExists("elsewhere/DOOR32.SYS"));
+    EXPECT_NE(r.out.find("door/samples (a link; nothing laid out through it)"), std::string::npos) << r.out;
+    EXPECT_EQ(fileBytes("door/page.ctl"), "shipped schedule");
+}
+
+// A suit in an alias is a glyph to the door, but the bulletin goes through the BBS's own display
+// code, so it goes as '?' there, as does an 8-bit CSI; the letters of code page 437 stay.
+TEST_F(AdminBulletin, AnAnsiBulletinCarriesNoByteBelow32NorAC1Control) {
+    writeFile("player.dat", recordBytes("LOVE \x03", "\x03\x9B\x9A" "X", "12-12-2026", 5));
+    const AdminRun r = run(adminBulletin, {"--ansi"});
+    EXPECT_EQ(r.status, 1) << "the CSI is a problem of the file";
+    EXPECT_NE(r.out.find("??\x9AX"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x03'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x9B'), std::string::npos);
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 
 #include "admin_fixture.h"
@@ -27,6 +28,8 @@ TEST_F(AdminCheck, FindsEachKindOfDamage) {
          {"player.dat: 77 bytes is not a whole number of 74-byte records: the last 3 bytes are a torn record"}},
         {"duplicate", recordBytes("ANN", "A", "01-31-2026", 5) + recordBytes("  ANN", "B", "01-31-2026", 5),
          {"player.dat: record 2: \"ANN\" is also the name of record 1, the only one the door uses"}},
+        {"the door's glyphs", recordBytes("LOVE \x03 HEARTS", "\x04\x06\x01 \x9A", "01-31-2026", 5),
+         {"player.dat: 1 records, no problems"}},
         {"control bytes",
          recordBytes("AN\x1bN", "A\x07", "01-31-2026", 5) + recordBytes(std::string("BEN\0\0", 5), "B", "01-31-2026", 5),
          {"player.dat: record 1: the name holds control bytes (0x1B at 3)",
@@ -189,4 +192,62 @@ TEST_F(AdminCheck, ARewriteThatCannotFinishLeavesTheOldFileAndNoLeftovers) {
     players.replace(3 * 74, 30, spaceFilled("PLAYER THREE", 30));
     EXPECT_EQ(fileBytes("player.dat"), players);
     EXPECT_EQ(files(), std::vector<std::string>{"player.dat"});
+}
+
+// An older door added a record past a torn one: the fragment and the zeros after it sat in the
+// file as a record named by the fragment's bytes. check says what it is, --repair takes it out
+// (the dated copy keeps it), and the file is then clean.
+TEST_F(AdminCheck, ARecordCutShortInsideTheFileIsReportedAndRepairTakesItOut) {
+    const std::string fragment = std::string("GHOST OF A REC\x1b\x01ORD!", 20);
+    const std::string file = recordBytes("ANN", "A", "01-31-2026", 5) + fragment + std::string(54, '\0') +
+                             recordBytes("BEN", "B", "02-01-2026", 7);
+    writeFile("player.dat", file);
+    AdminRun r = run(adminCheck, {});
+    EXPECT_EQ(r.out, "player.dat: record 2: the first 20 bytes of a record cut short, then zeros: no player "
+                     "(\"GHOST OF A REC\xE2\x86\x90\xE2\x98\xBAORD!\")\n"
+                     "player.dat: 1 problem (check --repair mends what it can)\n");
+    EXPECT_EQ(r.status, 1);
+    r = run(adminCheck, {"--repair"});
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "player.dat: kept the old file as player.dat.2026-12-12; 1 problem, 0 left as they were\n");
+    EXPECT_EQ(fileBytes("player.dat"), recordBytes("ANN", "A", "01-31-2026", 5) + recordBytes("BEN", "B", "02-01-2026", 7));
+    EXPECT_EQ(fileBytes("player.dat.2026-12-12"), file);
+    r = run(adminCheck, {});
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// Whoever may write in the door directory can put a link there in a file's place; the tool,
+// perhaps run by root, opens no file a link leads to outside the directory, so it neither shows
+// nor copies (dated copies, bulletins) what it should not have read. Links inside it are fine.
+TEST_F(AdminCheck, NoFileALinkLeadsToOutsideTheDoorDirectoryIsOpened) {
+    ScratchDir outside(false);
+    outside.write("secret", recordBytes("ROOT ONLY", "SECRET", "01-01-2026", 1));
+    const std::string secret = std::filesystem::canonical(outside.path + "/secret").string();
+    for (const char* name : {"player.dat", "activity.log"})
+        ASSERT_EQ(symlink((outside.path + "/secret").c_str(), (dir + "/" + name).c_str()), 0);
+    const struct {
+        AdminCommand command;
+        std::vector<std::string> args;
+        const char* file;
+    } cases[] = {
+        {adminList, {}, "player.dat"},      {adminShow, {"ROOT ONLY"}, "player.dat"},
+        {adminCheck, {"--repair"}, "player.dat"}, {adminReset, {"--yes"}, "player.dat"},
+        {adminBulletin, {"-o", "pub.txt"}, "player.dat"}, {adminVisits, {}, "activity.log"},
+    };
+    for (const auto& c : cases) {
+        const AdminRun r = run(c.command, c.args);
+        EXPECT_EQ(r.status, 3) << c.file << r.out;
+        EXPECT_EQ(r.err, "mosscard-admin: " + std::string(c.file) + ": a link out of the door directory (to " +
+                             secret + "); not opened\n");
+        EXPECT_EQ(r.out.find("ROOT ONLY"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"activity.log", "player.dat"})) << "no copy, no bulletin";
+
+    // A link inside the directory is the sysop's own arrangement and is followed.
+    ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
+    writeFile("data/players", recordBytes("ANN", "A", "01-31-2026", 5));
+    std::remove((dir + "/player.dat").c_str());
+    ASSERT_EQ(symlink("data/players", (dir + "/player.dat").c_str()), 0);
+    const AdminRun r = run(adminList, {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ANN"), std::string::npos);
 }

@@ -1,4 +1,9 @@
 // mosscard-admin list, show, rename, delete and reset on small player files.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "admin_fixture.h"
 
 namespace {
@@ -10,7 +15,7 @@ protected:
     // Four players; JANE and BOB tie; one name and alias with code page 437 letters.
     std::string fourPlayers() {
         return recordBytes("JOHN DOE", "JD", "12-10-2026", 120) + recordBytes("JANE ROE", "QUEEN", "11-01-2026", 500) +
-               recordBytes("BOB", "BOB", "12-12-2026", 500) + recordBytes("J\x94RG", "\x9D", "12-12-2026", -3);
+               recordBytes("BOB", "BOB", "12-12-2026", 500) + recordBytes("J\x94RG", "\x9C", "12-12-2026", -3);
     }
 };
 
@@ -23,7 +28,7 @@ TEST_F(AdminPlayers, ListRanksByTotalAndSharesRanksOnTies) {
               "   1  JANE ROE                        QUEEN                           11-01-2026          500\n"
               "   1  BOB                             BOB                             12-12-2026          500\n"
               "   3  JOHN DOE                        JD                              12-10-2026          120\n"
-              "   4  JöRG                            ¥                               12-12-2026           -3\n");
+              "   4  JöRG                            £                               12-12-2026           -3\n");
 
     r = run(adminList, {"--json"});
     EXPECT_EQ(r.status, 0);
@@ -35,7 +40,7 @@ TEST_F(AdminPlayers, ListRanksByTotalAndSharesRanksOnTies) {
               "\"total\": 500},\n"
               "{\"rank\": 3, \"record\": 1, \"name\": \"JOHN DOE\", \"alias\": \"JD\", \"lastPlayed\": \"12-10-2026\", "
               "\"total\": 120},\n"
-              "{\"rank\": 4, \"record\": 4, \"name\": \"JöRG\", \"alias\": \"¥\", \"lastPlayed\": \"12-12-2026\", "
+              "{\"rank\": 4, \"record\": 4, \"name\": \"JöRG\", \"alias\": \"£\", \"lastPlayed\": \"12-12-2026\", "
               "\"total\": -3}\n"
               "]\n");
 
@@ -139,4 +144,67 @@ TEST_F(AdminPlayers, ResetKeepsADatedCopyFirst) {
     EXPECT_EQ(fileBytes("player.dat"), "");
     EXPECT_EQ(files(), (std::vector<std::string>{"player.dat", "player.dat.2026-12-12", "player.dat.2026-12-12.2"}));
     EXPECT_EQ(run(adminReset, {"--all"}).status, 2);
+}
+
+// At a terminal reset asks first; anything but yes leaves every file as it was. --yes (cron)
+// and no terminal at all go ahead without asking.
+TEST_F(AdminPlayers, ResetAsksAtATerminalUnlessToldYes) {
+    const std::string before = fourPlayers();
+    writeFile("player.dat", before);
+    for (const char* typed : {"n\n", "\n", "", "yess\n"}) {
+        AdminRun r = runAtTerminal(adminReset, {}, typed);
+        EXPECT_EQ(r.status, 1) << typed;
+        EXPECT_NE(r.out.find("player.dat: 4 players; set every total to 0 (a dated copy is kept)? [y/N] "),
+                  std::string::npos) << r.out;
+        EXPECT_EQ(fileBytes("player.dat"), before);
+        EXPECT_EQ(files(), std::vector<std::string>{"player.dat"});
+    }
+    AdminRun r = runAtTerminal(adminReset, {"--empty"}, "y\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("remove them all"), std::string::npos) << r.out;
+    EXPECT_EQ(fileBytes("player.dat"), "");
+
+    writeFile("player.dat", before);
+    r = runAtTerminal(adminReset, {"--yes", "--empty"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("[y/N]"), std::string::npos) << r.out;
+    EXPECT_EQ(fileBytes("player.dat"), "");
+    EXPECT_EQ(run(adminReset, {"--yes", "--all"}).status, 2);
+}
+
+// A reset killed (SIGKILL) as soon as its copy starts to appear leaves no copy under the dated
+// name, only its temporary file; the next run that changes the file removes that, and only
+// files of that exact form and of its own user.
+TEST_F(AdminPlayers, AResetKilledOnTheWayLeavesNoHalfCopyAndTheNextRunTidiesUp) {
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big += recordBytes("PLAYER " + std::to_string(i), "P", "12-12-2026", i);
+    writeFile("player.dat", big);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        run(adminReset, {"--yes"});
+        _exit(0);
+    }
+    std::vector<std::string> left;
+    for (int polls = 0; polls < 200000 && left.size() < 2; ++polls) left = files();
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the reset was not cut short";
+    EXPECT_EQ(fileBytes("player.dat"), big);
+    left = files();
+    ASSERT_EQ(left.size(), 2u) << left.back();
+    EXPECT_EQ(left[0], "player.dat");
+    EXPECT_EQ(left[1].rfind("player.dat.new-", 0), 0u) << left[1];
+    EXPECT_EQ(left[1].size(), std::string("player.dat.new-").size() + 6);
+
+    writeFile("player.dat.new-notour", "not this user's");
+    ASSERT_EQ(chown((dir + "/player.dat.new-notour").c_str(), 4242, 4242), 0);
+    writeFile("player.dat.new-longer1", "another name");
+    AdminRun r = run(adminReset, {"--yes"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("removed " + left[1] + ", left by a run of mosscard-admin that was cut short\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(fileBytes("player.dat.2026-12-12"), big);
+    EXPECT_EQ(files(), (std::vector<std::string>{"player.dat", "player.dat.2026-12-12", "player.dat.new-longer1",
+                                                 "player.dat.new-notour"}));
 }

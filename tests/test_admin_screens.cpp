@@ -104,6 +104,40 @@ TEST_F(AdminScreens, UnpackWritesOnlyIntoItsFolder) {
     EXPECT_NE(output.find("entry 2"), std::string::npos) << output;
 }
 
+// Names in graphic.ndx reach the sysop's terminal as the PC shows them: an ESC, a BEL or an
+// 8-bit CSI in a name is a glyph on the screen, never a command to the terminal.
+TEST_F(AdminScreens, NamesFromTheIndexCannotActOnTheSysopsTerminal) {
+    write(dir / "graphic.dat", "abcdefghi");
+    write(dir / "graphic.ndx", "A\x1b[2J\a,1,3\r\nB\x9b" "5m,4,3\r\nok.scr,7,3\r\n");
+    for (const std::string& words : {std::string("screens list"), "screens unpack '" + (dir / "out").string() + "'"}) {
+        SCOPED_TRACE(words);
+        admin(words);
+        for (char c : output) EXPECT_FALSE(static_cast<unsigned char>(c) < 32 && c != '\n') << output;
+        EXPECT_EQ(output.find("\x9b"), std::string::npos) << output;
+        EXPECT_NE(output.find(words == "screens list" ? "A\xE2\x86\x90[2J\xE2\x80\xA2" : "\"A\xE2\x86\x90[2J\xE2\x80\xA2\""),
+                  std::string::npos) << output;
+        EXPECT_NE(output.find("B\xC2\xA2" "5m"), std::string::npos) << output;
+    }
+    EXPECT_EQ(slurp(dir / "out" / "B\x9b" "5m"), "def");
+}
+
+// A library file replaced by a link out of the door directory is not read, whoever runs the tool.
+TEST_F(AdminScreens, ALibraryFileThatLeadsOutOfTheDoorDirectoryIsNotRead) {
+    const ScratchDir outside{false};
+    outside.write("secret", "SECRET,1,6\r\n");
+    write(dir / "graphic.dat", "SECRET");
+    fs::create_symlink(fs::path(outside.path) / "secret", dir / "graphic.ndx");
+    for (const std::string& words : {std::string("screens list"), "screens unpack '" + (dir / "out").string() + "'"}) {
+        EXPECT_EQ(admin(words), 1) << words;
+        EXPECT_NE(output.find("graphic.ndx: a link out of the door directory (to " +
+                              fs::canonical(fs::path(outside.path) / "secret").string() + "); not opened"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("SECRET"), std::string::npos) << output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out" / "SECRET"));
+}
+
 TEST_F(AdminScreens, PlayDirectoryGetsANewerLibraryAndKeepsEverythingElse) {
     const fs::path src = dir / "data", run = dir / "run";
     const std::string layout = std::string("'") + MOSSCARD_DATA_DIR + "/../tools/layout-run.sh' '" + src.string() +

@@ -195,13 +195,30 @@ TEST_F(PlayerFileTest, TornFileIsReadAndNeverWrittenOffTheRecordGrid) {
         ASSERT_FALSE(LookUpPlayer());
         EXPECT_EQ(players.playerRecNo, 3) << "the torn record counts as one";
         players.playerAlias = "LATE";
+        errorLog.lines.clear();
         RecordGame(4);
-        const std::string after = fileBytes("player.dat");
-        ASSERT_EQ(after.size(), 3 * 74u);
-        EXPECT_EQ(after.substr(0, 74 + torn.size()), whole + torn) << "the torn bytes are kept";
-        EXPECT_EQ(after.substr(74 + torn.size(), 74 - torn.size()), std::string(74 - torn.size(), '\0'));
-        EXPECT_EQ(after.substr(2 * 74), recordBytes("LATECOMER", "LATE", kToday, 4));
+        // The torn bytes are kept beside the file and cut off before the new record goes in:
+        // neither they nor the zeros after them become a record.
+        EXPECT_EQ(fileBytes("player.dat"), whole + recordBytes("LATECOMER", "LATE", kToday, 4));
+        EXPECT_EQ(fileBytes("player.dat.2026-12-12.torn"), torn);
+        ASSERT_EQ(errorLog.lines.size(), 1u);
+        EXPECT_NE(errorLog.lines[0].find("player.dat: the last " + std::to_string(torn.size()) +
+                                         " bytes (from byte 74) were a record cut short; kept as "
+                                         "player.dat.2026-12-12.torn and cut off"),
+                  std::string::npos)
+            << errorLog.lines[0];
+        std::remove((dir + "/player.dat.2026-12-12.torn").c_str());
     }
+    // A second torn file the same day keeps its own copy; the first copy is never written over.
+    writeFile("player.dat.2026-12-12.torn", "EARLIER");
+    writeFile("player.dat", whole + tornShort);
+    resetPlayerState();
+    setCaller("LATECOMER");
+    players.playerAlias = "LATE";
+    RecordGame(4);
+    EXPECT_EQ(fileBytes("player.dat.2026-12-12.torn"), "EARLIER");
+    EXPECT_EQ(fileBytes("player.dat.2026-12-12.torn.2"), tornShort);
+    EXPECT_EQ(fileBytes("player.dat"), whole + recordBytes("LATECOMER", "LATE", kToday, 4));
     // A torn record whose name survived is found and made whole by the next game.
     writeFile("player.dat", whole + tornNamed);
     resetPlayerState();
@@ -303,15 +320,9 @@ TEST_F(PlayerFileTest, AFragmentAtTheEndIsNoPlayerAndIsLoggedOnce) {
         EXPECT_FALSE(LookUpPlayer()) << "a name cut short is no player's";
         players.playerAlias = "CC";
         RecordGame(3);
-        const std::string after = fileBytes("player.dat");
-        ASSERT_EQ(after.size(), 4 * 74u) << "appended at a multiple of 74";
-        EXPECT_EQ(after.substr(3 * 74), recordBytes("CAROL", "CC", kToday, 3));
-        // The fragment, now padded to a record, is still no player for the look-up.
-        resetPlayerState();
-        setCaller(fragment);
-        if (host::trimBlanks(fragment).empty()) {
-            EXPECT_FALSE(LookUpPlayer());
-        }
+        EXPECT_EQ(fileBytes("player.dat"), two + recordBytes("CAROL", "CC", kToday, 3)) << "the fragment is cut off";
+        EXPECT_EQ(fileBytes("player.dat.2026-12-12.torn"), fragment);
+        std::remove((dir + "/player.dat.2026-12-12.torn").c_str());
     }
 }
 
@@ -454,4 +465,21 @@ TEST_F(PlayerFileTest, AFullDiskLeavesNoPartOfARecord) {
     unlink((disk + "/filler").c_str());
     RecordGame(7);
     EXPECT_EQ(size("player.dat"), 56 * 74L);
+}
+
+// A player stored when 0x90 (DCS to a VT terminal, É in code page 437) was still kept in names is
+// found again under the name as it is read now ("REN?"), and his next game writes the name as
+// read, so the byte leaves the file: one player, his total kept.
+TEST_F(PlayerFileTest, APlayerStoredWithAByteNoLongerKeptIsFoundAndHealed) {
+    writeFile("player.dat", recordBytes("ANN", "A", "01-01-2026", 1) + recordBytes("REN\x90", "REN\x90", "01-01-2026", 10));
+    setCaller("REN?");
+    ASSERT_TRUE(LookUpPlayer());
+    EXPECT_EQ(players.playerRecNo, 2);
+    RecordGame(5);
+    EXPECT_EQ(fileBytes("player.dat"),
+              recordBytes("ANN", "A", "01-01-2026", 1) + recordBytes("REN?", "REN\x90", kToday, 15));
+    // A name that only differs in a byte that is still kept is another player.
+    resetPlayerState();
+    setCaller("AN?");
+    EXPECT_FALSE(LookUpPlayer());
 }

@@ -197,3 +197,24 @@ TEST_F(PlayerScreens, SysopStatusKeyIsNoAnswerToTheAliasQuestion) {
     EXPECT_EQ(row(10).substr(30, 20), "\xDD Enter Your Alias \xDE");
     EXPECT_EQ(row(8).substr(21, 40), std::string(40, ' ')) << "the question is wiped once answered";
 }
+
+// A drop file whose name line is empty or blank: no record is added, no visit is logged, and
+// the caller is told why before he goes back to the BBS.
+TEST_F(PlayerScreens, ABlankNameIsSentBackWithAReason) {
+    for (const char* blank : {"", "   "}) {
+        SCOPED_TRACE(std::string("\"") + blank + "\"");
+        setCaller(blank);
+        forget();
+        errorLog.lines.clear();
+        EXPECT_TRUE(findOrAdd(" "));
+        const std::string got = received();
+        EXPECT_NE(got.find("\x1b[10;26H\x1b[0;1;37mYour BBS Gave No Name For You."), std::string::npos) << got;
+        EXPECT_NE(got.find("A Player Needs A Name To Keep A Score."), std::string::npos);
+        EXPECT_NE(got.find("Returning to TEST BBS."), std::string::npos);
+        EXPECT_EQ(got.find("Adding A New Player"), std::string::npos);
+        ASSERT_EQ(errorLog.lines.size(), 1u);
+        EXPECT_NE(errorLog.lines[0].find("the caller has no name"), std::string::npos);
+        EXPECT_FALSE(fileExists("activity.log"));
+        EXPECT_EQ(fileBytes("player.dat"), "");
+    }
+}

@@ -113,7 +113,28 @@ TEST_F(StartDoor, ANameFromTheDropFileCarriesNoBytesATerminalActsOn) {
                                "10", "60", "1", "1"});
     STARTDOOR("", &fakeLogin);
     EXPECT_EQ(logins, 0);
-    EXPECT_EQ(caller.userName, "Evil?[2J?[5;1HName??????\x7f\x03\x06?\x19 Jr");
+    EXPECT_EQ(caller.userName, "Evil?[2J?[5;1HName???????\x03\x06?\x19 Jr");
+}
+
+TEST_F(StartDoor, FlowControlDelAndTheC1ControlsAVtTerminalActsOnAreMadeQuestionMarks) {
+    // XON/XOFF stop and start a serial line's output; DEL and the C1 controls that move the
+    // cursor, shift or open a sequence or string (CSI, OSC, DCS ...) act on an 8-bit VT
+    // terminal. The rest of 0x80-0x9F and the low glyphs are code page 437 letters and pictures.
+    const struct {
+        std::string name, read;
+    } cases[] = {
+        {"X\x11Y\x13Z", "X?Y?Z"},
+        {"DEL\x7F", "DEL?"},
+        {"\x9B" "2J\x9D" "0;t\x07", "?2J?0;t?"},
+        {"\x84\x85\x88\x8D\x8E\x8F\x90\x98\x9E\x9F", "??????????"},
+        {"M\x9A" "LLER \x80\x81\x82\x83\x86\x87\x89\x8A\x8B\x8C\x91\x97\x99\x9C", "M\x9A" "LLER \x80\x81\x82\x83\x86\x87\x89\x8A\x8B\x8C\x91\x97\x99\x9C"},
+        {"LOVE \x03 \x04\x05\x06", "LOVE \x03 \x04?\x06"},
+    };
+    for (const auto& c : cases) {
+        useDropFile("DOOR32.SYS", {"0", "0", "0", "Moss BBS", "1", c.name, "x", "10", "60", "1", "1"});
+        STARTDOOR("", &fakeLogin);
+        EXPECT_EQ(caller.userName, c.read) << c.read;
+    }
 }
 
 TEST_F(StartDoor, ALineHandedOverOnTheCommandLineCarriesTheCallerWhateverThePortSays) {

@@ -10,8 +10,10 @@
 struct AdminContext {
     std::string doorDir = ".";  // -d DIR, else the current directory
     std::string startDir;       // where the program was started: relative paths given to a command start there
+    FILE* in = stdin;           // where a question's answer is read
     FILE* out = stdout;
     FILE* err = stderr;
+    bool terminal = false;      // a person at a terminal who can be asked (not cron, not a pipe)
     host::Clock* clock = nullptr;  // today's date (visits, dated copies, bulletins)
 };
 

@@ -21,13 +21,14 @@ struct Style {
     std::string piece(char cp437, char ascii) const { return std::string(1, ansi ? cp437 : ascii); }
 };
 
-// A name for every caller's terminal: no control byte (a terminal would act on it), and only
-// ASCII when the bulletin is ASCII.
+// A name for every caller's terminal: no byte a terminal would act on, and only ASCII when the
+// bulletin is ASCII. The glyphs below 32 that names may hold go as '?' too: the BBS shows the
+// file through its own display code, and some take such bytes as their colour codes.
 std::string safeText(std::string_view bytes, bool ansi) {
     std::string out(host::trimBlanks(bytes));
     for (char& c : out) {
         const auto b = static_cast<uint8_t>(c);
-        if (!isNameByte(b) || (!ansi && b >= 0x80)) c = '?';
+        if (!isNameByte(b) || b < 32 || (!ansi && b >= 0x7F)) c = '?';
     }
     return out;
 }

@@ -18,6 +18,18 @@ bool allBlank(const char* field, size_t width) {
     return std::all_of(field, field + width, [](char c) { return c == 0 || c == ' '; });
 }
 
+// A record the door never wrote whole: the start of one, cut short by a crash or a full disk,
+// with zeros after it to the end. Older doors added the next record past such a fragment, so it
+// sits inside the file. Every written record holds its name, alias and date in full (spaces,
+// never NUL), so a NUL among them followed by nothing but NULs tells the fragment; the bytes
+// before it are how long it was.
+size_t tornLength(const char* rec) {
+    const char* nul = static_cast<const char*>(std::memchr(rec, 0, 70));
+    if (nul == nullptr || nul == rec) return 0;
+    if (!allNul(nul, static_cast<size_t>(rec + kPlayerRecordSize - nul))) return 0;
+    return static_cast<size_t>(nul - rec);
+}
+
 // The control bytes of a field and where they are ("0x1B at 4, 0x07 at 9"), at most four.
 std::string controlBytes(const char* field, size_t width) {
     if (std::all_of(field, field + width, [](char c) { return isNameByte(static_cast<uint8_t>(c)); })) return {};
@@ -132,6 +144,12 @@ std::vector<std::string> findProblems(const PlayerTable& table) {
             n = last;
             continue;
         }
+        if (const size_t torn = tornLength(rec); torn > 0) {
+            out.push_back(recordText(n) + "the first " + std::to_string(torn) +
+                          " bytes of a record cut short, then zeros: no player (\"" + fieldText(rec, std::min<size_t>(torn, 30)) +
+                          "\")");
+            continue;
+        }
         if (allBlank(rec, 30)) {
             out.push_back(recordText(n) + "the name is blank");
             continue;
@@ -156,6 +174,7 @@ std::string mendedFile(const PlayerTable& table, std::vector<std::string>& left)
     std::unordered_map<std::string, size_t> firstOf;
     firstOf.reserve(static_cast<size_t>(table.count));
     for (int32_t n = 1; n <= table.count; ++n) {
+        if (tornLength(table.at(n)) > 0) continue;  // kept in the dated copy
         PlayerRecord r = table.record(n);
         if (allBlank(r.name, 30)) continue;
         cleanField(r.name, 30);
@@ -203,7 +222,8 @@ int adminCheck(AdminContext& ctx, const std::vector<std::string>& args) {
         PlayerTable table;
         table.shown = shownPath(ctx, kPlayerFileName);
         if (openPlayers(ctx, pf, repair)) {
-            onFile(shownPath(ctx, pf.path), [&] { lockPlayerFile(pf, repair); });
+            lockPlayers(ctx, pf, repair);
+            if (repair) removeStaleTemporaries(ctx, pf);
             loadPlayers(ctx, pf, table);
         }
         const std::vector<std::string> problems = findProblems(table);

@@ -9,8 +9,8 @@
 // One line per problem, each naming the record it is in.
 std::vector<std::string> findProblems(const PlayerTable& table);
 
-// The file with every problem mended that can be: the torn tail, empty and blank records
-// dropped; control bytes in names and aliases replaced; each name's later records folded into
+// The file with every problem mended that can be: the torn tail, records cut short (a torn
+// record an older door wrote past), empty and blank records dropped; control bytes in names and aliases replaced; each name's later records folded into
 // its first (totals added, the later date kept); dates brought to MM-DD-YYYY where they can be
 // read. The problems that stay are added to `left`.
 std::string mendedFile(const PlayerTable& table, std::vector<std::string>& left);

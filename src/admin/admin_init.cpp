@@ -44,6 +44,12 @@ void layOut(AdminContext& ctx, const fs::path& from, const fs::path& to, int& ma
     for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
         const fs::path target = to / e.path().filename();
         if (e.is_directory()) {
+            // A link in the directory's place leads elsewhere: nothing is written through it.
+            if (fs::is_symlink(fs::symlink_status(target))) {
+                std::fprintf(ctx.out, "kept    %s (a link; nothing laid out through it)\n", target.c_str());
+                ++kept;
+                continue;
+            }
             layOut(ctx, e.path(), target, made, kept);
         } else if (fs::exists(fs::symlink_status(target))) {
             std::fprintf(ctx.out, "kept    %s\n", target.c_str());

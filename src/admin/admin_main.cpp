@@ -1,13 +1,16 @@
 // mosscard-admin [-d DIR] COMMAND ...: dispatches to the commands of admin_*.cpp.
+#include <unistd.h>
+
 #include <cstring>
 
 #include "admin/admin.h"
+#include "game/arguments.h"
 #include "host/clock.h"
 #include "host/door_files.h"
 
 namespace {
 int help(AdminContext& ctx, const std::vector<std::string>&) {
-    std::fputs("usage: mosscard-admin [-d DIR] COMMAND ...\n", ctx.out);
+    std::fputs("usage: mosscard-admin [-d DIR] COMMAND ... | mosscard-admin --version\n", ctx.out);
     for (const AdminEntry* e = kAdminCommands; e->name; ++e) std::fprintf(ctx.out, "  %s\n", e->usage);
     return 0;
 }
@@ -20,7 +23,7 @@ const AdminEntry kAdminCommands[] = {
     {"show", "show NAME                  one player's record", adminShow},
     {"rename", "rename OLD NEW             give a player another name", adminRename},
     {"delete", "delete NAME                remove a player", adminDelete},
-    {"reset", "reset [--empty]            a new season (a dated copy is kept)", adminReset},
+    {"reset", "reset [--empty] [--yes]    a new season (a dated copy is kept; asks first on a terminal)", adminReset},
     {"check", "check [--repair]           damage in player.dat (and mending it)", adminCheck},
     {"bulletin", "bulletin [--top N] [--ascii | --ansi | --html] [-o FILE]\n                             a score bulletin for the BBS to show",
      adminBulletin},
@@ -45,10 +48,15 @@ int main(int argc, char** argv) {
     host::SystemClock clock;
     ctx.clock = &clock;
     ctx.startDir = host::currentDirectory();
+    ctx.terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "-d") {
         ctx.doorDir = args[1];
         args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("mosscard-admin, %s", kVersionText);
+        return 0;
     }
     if (args.empty()) {
         help(ctx, args);

@@ -1,5 +1,6 @@
 // The players: list, show, rename, delete, and a new season.
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "admin/admin.h"
@@ -40,7 +41,8 @@ std::string recordSummary(const PlayerRecord& r) {
 void openForChange(const AdminContext& ctx, PlayerFile& pf) {
     if (!openPlayers(ctx, pf, true))
         throw AdminError{adminexit::found, shownPath(ctx, kPlayerFileName) + ": there is no player file yet"};
-    onFile(shownPath(ctx, pf.path), [&] { lockPlayerFile(pf, true); });
+    lockPlayers(ctx, pf, true);
+    removeStaleTemporaries(ctx, pf);
 }
 
 int32_t findOrRefuse(const AdminContext& ctx, PlayerFile& pf, const std::string& name, PlayerRecord& found) {
@@ -108,7 +110,7 @@ int adminShow(AdminContext& ctx, const std::vector<std::string>& args) {
         PlayerFile pf;
         PlayerTable table;
         if (openPlayers(ctx, pf, false)) {
-            onFile(shownPath(ctx, pf.path), [&] { lockPlayerFile(pf, false); });
+            lockPlayers(ctx, pf, false);
             PlayerRecord r;
             const int32_t recNo = findOrRefuse(ctx, pf, name, r);
             loadPlayers(ctx, pf, table);
@@ -169,10 +171,42 @@ int adminDelete(AdminContext& ctx, const std::vector<std::string>& args) {
     });
 }
 
+namespace {
+// Asks the sysop at his terminal before a new season; true for yes. Anything but y or yes
+// (Enter alone, end of input) is no.
+bool confirmed(AdminContext& ctx, const std::string& question) {
+    std::fprintf(ctx.out, "%s [y/N] ", question.c_str());
+    std::fflush(ctx.out);
+    char line[64];
+    if (!std::fgets(line, sizeof line, ctx.in)) return false;
+    const std::string answer(host::trimBlanks(std::string_view(line, std::strcspn(line, "\r\n"))));
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
+}
+}  // namespace
+
 int adminReset(AdminContext& ctx, const std::vector<std::string>& args) {
     return guarded(ctx, [&] {
-        const bool empty = flagGiven(args, "reset", "--empty");
+        bool empty = false, yes = false;
+        for (const std::string& a : args) {
+            if (a == "--empty") empty = true;
+            else if (a == "--yes") yes = true;
+            else throw usageError("reset: unknown option " + a);
+        }
         enterDoorDirectory(ctx);
+        // A person at a terminal is asked first, and no lock is held while he thinks it over;
+        // cron and scripts pass --yes or have no terminal.
+        if (ctx.terminal && !yes) {
+            const PlayerTable seen = readPlayers(ctx);
+            const size_t players = rankPlayers(seen).size();
+            const std::string question = seen.shown + ": " + std::to_string(players) + " player" +
+                                         (players == 1 ? "" : "s") +
+                                         (empty ? "; remove them all" : "; set every total to 0") +
+                                         " (a dated copy is kept)?";
+            if (!confirmed(ctx, question)) {
+                std::fprintf(ctx.out, "nothing changed\n");
+                return adminexit::found;
+            }
+        }
         PlayerFile pf;
         openForChange(ctx, pf);
         PlayerTable table;

@@ -12,10 +12,12 @@
 
 #include "admin/admin.h"
 #include "admin/admin_store.h"
+#include "admin/admin_text.h"
 #include "doorkit/failure.h"
 #include "doorkit/initdoor.h"
 #include "host/ascii_text.h"
 #include "host/door_files.h"
+#include "host/inside_dir.h"
 #include "host/shared_file.h"
 #include "present/screen_library.h"
 
@@ -37,6 +39,17 @@ std::string failureText(int number) {
     }
 }
 
+// At most `limit` bytes (and one more, to tell a file that is longer) of an open regular file.
+bool readWhole(int fd, size_t limit, std::string& out) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return false;
+    out.assign(std::min<size_t>(static_cast<size_t>(st.st_size), limit + 1), '\0');
+    const ssize_t n = host::readAt(fd, out.data(), out.size(), 0);
+    if (n < 0) return false;
+    out.resize(static_cast<size_t>(n));
+    return true;
+}
+
 // A whole regular file, at most `limit` bytes; false with errno set when it cannot be read.
 bool readWhole(const std::string& path, size_t limit, std::string& out) {
     host::OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -47,12 +60,26 @@ bool readWhole(const std::string& path, size_t limit, std::string& out) {
         errno = EINVAL;
         return false;
     }
-    out.assign(std::min<size_t>(static_cast<size_t>(st.st_size), limit + 1), '\0');
-    const ssize_t n = host::readAt(file.fd, out.data(), out.size(), 0);
-    if (n < 0) return false;
-    out.resize(static_cast<size_t>(n));
-    return true;
+    return readWhole(file.fd, limit, out);
 }
+
+// Opens a file of the library for reading, as the door has it: a regular file inside the door
+// directory, never one a link leads to elsewhere (the tool may run as root and print or write
+// out what it reads). False once the reason is said.
+bool openLibraryFile(AdminContext& ctx, const std::string& path, host::OpenFile& file) {
+    std::string where;
+    const int err = host::openInsideDirectory(ctx.doorDir, path, O_RDONLY, file, &where);
+    if (err == 0) return true;
+    const std::string why = err == host::kOutsideDirectory ? outsideText(path, where)
+                            : err == host::kNotRegularFile ? path + ": not a regular file"
+                            : err == ENOENT                ? path + ": no such file"
+                                                           : path + ": " + std::strerror(err);
+    std::fprintf(ctx.err, "mosscard-admin: %s\n", why.c_str());
+    return false;
+}
+
+// The index file's size limit: what the door reads of it.
+constexpr size_t kMaxIndexBytes = 1 << 20;
 
 // Replaces the file whole, so a node never reads half of it; false once the reason is said.
 bool replacedWhole(AdminContext& ctx, const std::string& path, const std::string& bytes) {
@@ -141,15 +168,17 @@ int pack(AdminContext& ctx, const std::string& folder) {
 // cannot be read through.
 bool readIndex(AdminContext& ctx, std::vector<ScreenEntry>& entries) {
     const std::string path = inDoor(ctx, kScreenIndex);
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fprintf(ctx.err, "mosscard-admin: %s: no such file\n", path.c_str());
+    host::OpenFile file;
+    if (!openLibraryFile(ctx, path, file)) return false;
+    std::string bytes;
+    if (!readWhole(file.fd, kMaxIndexBytes, bytes)) {
+        std::fprintf(ctx.err, "mosscard-admin: %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
+    if (bytes.size() > kMaxIndexBytes) bytes.resize(kMaxIndexBytes);
     ScreenIndex index;
     try {
-        DoorLines lines;
-        if (!loadDoorLines(path, lines)) fail(failure::pathAccess);
+        const DoorLines lines = linesOf(bytes);
         index = screenIndexOf(lines.data);
         while (!index.atEnd()) entries.push_back(index.next());
     } catch (const DoorFailure& f) {
@@ -164,8 +193,10 @@ int list(AdminContext& ctx) {
     std::vector<ScreenEntry> entries;
     if (!readIndex(ctx, entries)) return 1;
     const std::string dataPath = inDoor(ctx, kScreenData);
+    host::OpenFile data;
+    if (!openLibraryFile(ctx, dataPath, data)) return 1;
     struct stat st{};
-    const long long dataSize = stat(dataPath.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    const long long dataSize = fstat(data.fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
     std::fprintf(ctx.out, "%-12s %10s %6s\n", "NAME", "START", "LENGTH");
     int bad = 0;
     for (const ScreenEntry& e : entries) {
@@ -176,7 +207,10 @@ int list(AdminContext& ctx) {
             note = "  runs past the end of " + std::string(kScreenData);
         }
         if (!note.empty()) ++bad;
-        std::fprintf(ctx.out, "%-12s %10d %6d%s\n", e.name.c_str(), e.start, e.length, note.c_str());
+        // The index's names are shown as the PC shows them, so no byte in them acts on the terminal.
+        std::string name;
+        appendPadded(name, e.name, 12);
+        std::fprintf(ctx.out, "%s %10d %6d%s\n", name.c_str(), e.start, e.length, note.c_str());
     }
     return bad == 0 ? 0 : 1;
 }
@@ -188,36 +222,39 @@ int unpack(AdminContext& ctx, const std::string& folder) {
         std::fprintf(ctx.err, "mosscard-admin: %s: %s\n", folder.c_str(), std::strerror(errno));
         return 1;
     }
+    host::OpenFile data;
+    if (!openLibraryFile(ctx, inDoor(ctx, kScreenData), data)) return 1;
     std::set<std::string> keys;
     int status = 0;
     for (const ScreenEntry& e : entries) {
         const std::string file(host::trimBlanks(e.name));
         if (!plainFileName(file)) {
-            std::fprintf(ctx.err, "mosscard-admin: \"%s\": not a name a file can have here; skipped\n", e.name.c_str());
+            std::fprintf(ctx.err, "mosscard-admin: \"%s\": not a name a file can have here; skipped\n",
+                         utf8Text(e.name).c_str());
             status = 1;
             continue;
         }
         // The door shows the first of two entries with one name: that one is the screen.
         if (!keys.insert(screenKey(file)).second) {
             std::fprintf(ctx.err, "mosscard-admin: %s: a second entry of this name, never shown; skipped\n",
-                         file.c_str());
+                         utf8Text(file).c_str());
             continue;
         }
         std::string bytes;
         try {
-            bytes = readScreenBytes(inDoor(ctx, kScreenData), e);
+            bytes = readScreenBytes(data.fd, e);
         } catch (const DoorFailure& f) {
-            std::fprintf(ctx.err, "mosscard-admin: %s: %s\n", file.c_str(), failureText(f.number).c_str());
+            std::fprintf(ctx.err, "mosscard-admin: %s: %s\n", utf8Text(file).c_str(), failureText(f.number).c_str());
             status = 1;
             continue;
         }
         if (bytes.size() < static_cast<size_t>(e.length)) {
-            std::fprintf(ctx.err, "mosscard-admin: %s: only %zu of its %d bytes are in %s\n", file.c_str(),
+            std::fprintf(ctx.err, "mosscard-admin: %s: only %zu of its %d bytes are in %s\n", utf8Text(file).c_str(),
                          bytes.size(), e.length, kScreenData);
             status = 1;
         }
         if (!replacedWhole(ctx, folder + "/" + file, bytes)) return 1;
-        std::fprintf(ctx.out, "%s/%s\n", folder.c_str(), file.c_str());
+        std::fprintf(ctx.out, "%s/%s\n", folder.c_str(), utf8Text(file).c_str());
     }
     return status;
 }

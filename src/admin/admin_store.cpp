@@ -1,5 +1,6 @@
 #include "admin/admin_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "host/clock.h"
 #include "host/door_files.h"
+#include "host/inside_dir.h"
 #include "host/shared_file.h"
 
 namespace {
@@ -34,6 +36,10 @@ std::string failureText(const DoorFailure& f) {
     if (f.osError != 0) return reason(f.osError);
     if (f.number == failure::badRecord) return "more records than a record number can count";
     return "error # " + std::to_string(f.number);
+}
+
+std::string outsideText(const std::string& shown, const std::string& where) {
+    return shown + ": a link out of the door directory (to " + where + "); not opened";
 }
 
 bool flagGiven(const std::vector<std::string>& args, const std::string& command, const std::string& flag) {
@@ -64,11 +70,24 @@ bool openPlayers(const AdminContext& ctx, PlayerFile& pf, bool writable) {
     pf.path = host::resolvePath(kPlayerFileName);
     const std::string shown = shownPath(ctx, pf.path);
     pf.openFlags = writable ? O_RDWR : O_RDONLY;
-    const int err = host::openRegularFile(pf.path, pf.openFlags, pf.file);
+    // Only a file inside the door directory: the tool may run as root, and what it reads it
+    // may copy to a dated copy or a bulletin anyone can read.
+    std::string where;
+    const int err = host::openInsideDirectory(".", pf.path, pf.openFlags, pf.file, &where);
     if (err == ENOENT) return false;
+    if (err == host::kOutsideDirectory) throw AdminError{adminexit::failed, outsideText(shown, where)};
     if (err == host::kNotRegularFile) throw AdminError{adminexit::failed, shown + ": not a regular file"};
     if (err != 0) throw AdminError{adminexit::failed, shown + ": " + reason(err)};
     return true;
+}
+
+void lockPlayers(const AdminContext& ctx, PlayerFile& pf, bool exclusive) {
+    const std::string shown = shownPath(ctx, pf.path);
+    onFile(shown, [&] { lockPlayerFile(pf, exclusive); });
+    std::string where;
+    const int err = host::checkInsideDirectory(".", pf.file.fd, pf.path, &where);
+    if (err == host::kOutsideDirectory) throw AdminError{adminexit::failed, outsideText(shown, where)};
+    if (err != 0) throw AdminError{adminexit::failed, shown + ": " + reason(err)};
 }
 
 void loadPlayers(const AdminContext& ctx, PlayerFile& pf, PlayerTable& table) {
@@ -96,8 +115,7 @@ PlayerTable readPlayers(const AdminContext& ctx) {
     table.shown = shownPath(ctx, kPlayerFileName);
     PlayerFile pf;
     if (!openPlayers(ctx, pf, false)) return table;
-    const std::string shown = shownPath(ctx, pf.path);
-    onFile(shown, [&] { lockPlayerFile(pf, false); });
+    lockPlayers(ctx, pf, false);
     loadPlayers(ctx, pf, table);
     return table;
 }
@@ -113,23 +131,55 @@ std::string keepDatedCopy(const AdminContext& ctx, const PlayerFile& pf, std::st
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year % 10000, t.month % 100, t.day % 100);
     const std::string base = pf.path + "." + date;
-    for (int n = 1; n < 1000; ++n) {
+    // Written whole under a temporary name first, then linked to its dated name (which link
+    // never takes over): a run cut short leaves no half copy under a name that looks complete.
+    std::string temp = pf.path + kTemporarySuffix;
+    host::OpenFile file(mkostemp(temp.data(), O_CLOEXEC));
+    if (file.fd < 0) throw AdminError{adminexit::failed, shownPath(ctx, base) + ": cannot keep a copy: " + reason(errno)};
+    const mode_t mask = umask(0);
+    umask(mask);
+    int err = fchmod(file.fd, like.st_mode & 0666 & ~mask) == 0 ? 0 : errno;
+    if (err == 0) err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0);
+    if (err == 0 && fsync(file.fd) != 0) err = errno;
+    if (const int closed = file.close(); err == 0) err = closed;
+    for (int n = 1; err == 0 && n < 1000; ++n) {
         const std::string name = n == 1 ? base : base + "." + std::to_string(n);
-        host::OpenFile copy(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like.st_mode & 0666));
-        if (copy.fd < 0 && errno == EEXIST) continue;
-        const std::string shown = shownPath(ctx, name);
-        if (copy.fd < 0) throw AdminError{adminexit::failed, shown + ": cannot keep a copy: " + reason(errno)};
-        int err = host::writeAt(copy.fd, bytes.data(), bytes.size(), 0);
-        if (err == 0 && fsync(copy.fd) != 0) err = errno;
-        if (err == 0) err = copy.close();
-        if (err != 0) {
-            unlink(name.c_str());
-            throw AdminError{adminexit::failed, shown + ": cannot keep a copy: " + reason(err) +
-                                                    "; player.dat is as it was"};
+        if (link(temp.c_str(), name.c_str()) != 0) {
+            if (errno != EEXIST) err = errno;
+            continue;
         }
-        return shown;
+        unlink(temp.c_str());
+        return shownPath(ctx, name);
     }
-    throw AdminError{adminexit::failed, shownPath(ctx, base) + ": too many copies from today already"};
+    unlink(temp.c_str());
+    if (err == 0) throw AdminError{adminexit::failed, shownPath(ctx, base) + ": too many copies from today already"};
+    throw AdminError{adminexit::failed, shownPath(ctx, base) + ": cannot keep a copy: " + reason(err) +
+                                            "; player.dat is as it was"};
+}
+
+void removeStaleTemporaries(const AdminContext& ctx, const PlayerFile& pf) {
+    const size_t slash = pf.path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : pf.path.substr(0, slash + 1);
+    const std::string prefix = (slash == std::string::npos ? pf.path : pf.path.substr(slash + 1)) + ".new-";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    const uid_t me = geteuid();
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        // mkostemp's six characters after the tool's own prefix, a regular file of this user.
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        struct stat st{};
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+        stale.push_back(name);
+    }
+    closedir(d);
+    for (const std::string& name : stale) {
+        const std::string path = slash == std::string::npos ? name : dir + name;
+        if (unlink(path.c_str()) == 0)
+            std::fprintf(ctx.out, "removed %s, left by a run of mosscard-admin that was cut short\n",
+                         shownPath(ctx, path).c_str());
+    }
 }
 
 void replacePlayers(const AdminContext& ctx, PlayerFile& pf, std::string_view bytes) {

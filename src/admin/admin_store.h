@@ -35,6 +35,8 @@ void enterDoorDirectory(AdminContext& ctx);
 std::string shownPath(const AdminContext& ctx, const std::string& name);
 // A path given on the command line, taken from where the program was started.
 std::string givenPath(const AdminContext& ctx, const std::string& path);
+// The message for a file of the door directory that leads out of it (to `where`).
+std::string outsideText(const std::string& shown, const std::string& where);
 // The failure as a reason a person can act on.
 std::string failureText(const DoorFailure& f);
 
@@ -61,8 +63,11 @@ struct PlayerTable {
 };
 
 // Opens player.dat for reading, or for reading and writing. Refuses anything but a regular
-// file. False when the door directory holds none yet.
+// file, and a file outside the door directory (a link leading out of it). False when the door directory holds none yet.
 bool openPlayers(const AdminContext& ctx, PlayerFile& pf, bool writable);
+// Takes the door's lock on the open file (which may open it again when it was replaced while
+// waiting), and checks again that the file locked lies inside the door directory.
+void lockPlayers(const AdminContext& ctx, PlayerFile& pf, bool exclusive);
 // Reads every whole record of the open file; the caller holds the lock.
 void loadPlayers(const AdminContext& ctx, PlayerFile& pf, PlayerTable& table);
 // Opens, locks for reading, reads and lets go: an empty table when there is no file.
@@ -71,8 +76,14 @@ PlayerTable readPlayers(const AdminContext& ctx);
 int32_t findPlayer(const AdminContext& ctx, PlayerFile& pf, const std::string& name, PlayerRecord& found);
 
 // Keeps the bytes beside the file as "player.dat.YYYY-MM-DD" (".2", ".3" ... when taken) and
-// returns that name; nothing is left behind when it cannot be written whole.
+// returns that name; nothing is left behind when it cannot be written whole. The copy is
+// written under a temporary name and takes its dated name only once it is complete.
 std::string keepDatedCopy(const AdminContext& ctx, const PlayerFile& pf, std::string_view bytes);
+// The temporary files the tool writes beside player.dat ("player.dat.new-" and six characters).
+inline constexpr const char* kTemporarySuffix = ".new-XXXXXX";
+// Removes such files that a run killed on the way left: only this user's regular files of that
+// exact name form. Called with the exclusive lock held, when no other run can be writing one.
+void removeStaleTemporaries(const AdminContext& ctx, const PlayerFile& pf);
 // Replaces the locked file by one holding `bytes`, with the old file's owner and mode. The new
 // file is complete and on disk before it takes the name; any failure leaves the old file as it was.
 void replacePlayers(const AdminContext& ctx, PlayerFile& pf, std::string_view bytes);

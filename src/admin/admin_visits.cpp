@@ -11,6 +11,7 @@
 #include "doorkit/shared_files.h"
 #include "game/players.h"
 #include "host/door_files.h"
+#include "host/inside_dir.h"
 #include "host/shared_file.h"
 #include "present/logonlog.h"
 
@@ -32,7 +33,9 @@ int adminVisits(AdminContext& ctx, const std::vector<std::string>& args) {
         const std::string shown = shownPath(ctx, path);
         const std::string today = dateText(ctx.clock->now());
         host::OpenFile file;
-        const int openErr = host::openRegularFile(path, O_RDONLY, file);
+        std::string where;
+        const int openErr = host::openInsideDirectory(".", path, O_RDONLY, file, &where);
+        if (openErr == host::kOutsideDirectory) throw AdminError{adminexit::failed, outsideText(shown, where)};
         if (openErr == host::kNotRegularFile) throw AdminError{adminexit::failed, shown + ": not a regular file"};
         if (openErr != 0 && openErr != ENOENT) throw AdminError{adminexit::failed, shown + ": " + std::strerror(openErr)};
         std::map<std::string, Visits> byName;  // sorted by name

@@ -71,9 +71,10 @@ bool fitInt32(double value, int32_t& out);
 // false when the value needs more than 16 bits.
 bool fitHex16(std::string_view text, uint16_t& out);
 
-// The text with every byte a terminal acts on instead of showing (ESC, the line and page
-// controls, BEL, NUL, ENQ's answer-back, the character-set shifts, CAN and SUB) made a '?'. The
-// other bytes below 32 stay: they are glyphs (card suits, arrows) on a caller's terminal.
+// The text with every byte a terminal acts on instead of showing (host::actsOnTerminal: ESC,
+// the line and page controls, BEL, NUL, ENQ's answer-back, the character-set shifts, XON/XOFF,
+// CAN, SUB, DEL and the C1 controls a VT terminal acts on) made a '?'. The other bytes below 32
+// stay: they are glyphs (card suits, arrows) on a caller's terminal.
 std::string withoutTerminalControls(std::string text);
 
 // A line whose number does not fit its field: the message naming the line, a pause, the end.

@@ -9,6 +9,7 @@
 #include "doorkit/initdoor.h"
 #include "driver/console.h"
 #include "host/door_files.h"
+#include "host/name_bytes.h"
 #include "host/shared_file.h"
 
 namespace {
@@ -142,15 +143,8 @@ bool fitHex16(std::string_view text, uint16_t& out) {
 }
 
 std::string withoutTerminalControls(std::string text) {
-    for (char& c : text) {
-        switch (c) {
-        case '\0': case '\x05': case '\a': case '\b': case '\t': case '\n': case '\v': case '\f': case '\r':
-        case '\x0E': case '\x0F': case '\x18': case '\x1A': case '\x1B':
-            c = '?';
-            break;
-        default: break;
-        }
-    }
+    for (char& c : text)
+        if (host::actsOnTerminal(static_cast<uint8_t>(c))) c = '?';
     return text;
 }
 

@@ -1,8 +1,11 @@
 #include "game/player_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -12,6 +15,7 @@
 #include "doorkit/shared_files.h"
 #include "host/ascii_text.h"
 #include "host/door_files.h"
+#include "host/name_bytes.h"
 
 namespace {
 // Records read at a time while scanning: large reads, bounded memory.
@@ -52,6 +56,20 @@ std::string spaceFilled(std::string_view text, size_t width) {
 namespace {
 bool isPlayerName(std::string_view name) {
     return name.find('\0') == std::string_view::npos && name.find_first_not_of(' ') != std::string_view::npos;
+}
+
+// A stored name as the door reads a caller's name today, compared with the name read: letter
+// case aside, and every byte a terminal acts on taken as the '?' it is now read as. A player
+// stored before a byte joined that set (an 0x90 in a name read from an older drop file) is
+// still found.
+bool sameNameAsRead(std::string_view stored, std::string_view read) {
+    if (stored.size() != read.size()) return false;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const auto b = static_cast<uint8_t>(stored[i]);
+        const char c = host::actsOnTerminal(b) && b != 0 ? '?' : stored[i];
+        if (host::asciiUpper(c) != host::asciiUpper(read[i])) return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -133,7 +151,7 @@ int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& fo
             // The length first: it rules out nearly every record in either letter case.
             if (trimmed.size() != wanted.size()) continue;
             const bool exact = trimmed == wanted;
-            if (!exact && (otherCase != 0 || !host::equalsIgnoringAsciiCase(trimmed, wanted))) continue;
+            if (!exact && (otherCase != 0 || !sameNameAsRead(trimmed, wanted))) continue;
             if (!isPlayerName(name)) continue;
             found = decodePlayerRecord(bytes);
             if (exact) return first + i;
@@ -141,6 +159,38 @@ int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& fo
         }
         if (held < kScanChunk) return otherCase;
     }
+}
+
+std::string cutTornRecord(PlayerFile& pf, const host::LocalTime& today) {
+    const int64_t size = playerFileSize(pf);
+    const int64_t whole = size - size % static_cast<int64_t>(kPlayerRecordSize);
+    if (whole == size) return {};
+    std::vector<char> torn(static_cast<size_t>(size - whole));
+    const ssize_t n = host::readAt(pf.file.fd, torn.data(), torn.size(), whole);
+    if (n < 0) failErrno(errno, kPlayerFileName);
+    torn.resize(std::min(torn.size(), static_cast<size_t>(n)));
+    struct stat like{};
+    if (fstat(pf.file.fd, &like) != 0) failErrno(errno, kPlayerFileName);
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year % 10000, today.month % 100, today.day % 100);
+    const std::string base = pf.path + "." + date + ".torn";
+    for (int k = 1; k < 1000; ++k) {
+        const std::string name = k == 1 ? base : base + "." + std::to_string(k);
+        host::OpenFile copy(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, like.st_mode & 0666));
+        if (copy.fd < 0 && errno == EEXIST) continue;
+        if (copy.fd < 0) failErrno(errno, name);
+        int err = host::writeAt(copy.fd, torn.data(), torn.size(), 0);
+        if (err == 0 && fsync(copy.fd) != 0) err = errno;
+        if (err == 0) err = copy.close();
+        if (err != 0) {
+            unlink(name.c_str());
+            failErrno(err, name);
+        }
+        if (ftruncate(pf.file.fd, whole) != 0) failErrno(errno, kPlayerFileName);
+        return std::string(kPlayerFileName) + ": the last " + std::to_string(torn.size()) + " bytes (from byte " +
+               std::to_string(whole) + ") were a record cut short; kept as " + name + " and cut off";
+    }
+    failErrno(EEXIST, base);
 }
 
 void writePlayerRecord(PlayerFile& pf, int32_t recNo, const PlayerRecord& record) {

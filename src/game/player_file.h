@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/clock.h"
 #include "host/shared_file.h"
 
 // Name (30, space-filled), alias (30), lastPlayed MM-DD-YYYY (10), totalScore (32-bit signed,
@@ -63,8 +64,16 @@ int32_t readPlayerRecords(PlayerFile& pf, int32_t first, int32_t count, char* ou
 PlayerRecord readPlayerRecord(PlayerFile& pf, int32_t recNo);
 // The number of the first player's record whose name equals `name` (both without leading and
 // trailing spaces), in exact case, or else ignoring letter case ("Jane Roe" from a drop file
-// and "JANE ROE" typed at the local log-in are one player; an exact match still wins); that
-// record is put in `found`. 0 when there is none.
+// and "JANE ROE" typed at the local log-in are one player; an exact match still wins) and
+// taking the bytes of the stored name that a name is no longer read with as the '?' they are
+// read as; that record is put in `found`. 0 when there is none.
 int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& found);
+// A size off the record grid means a write was cut short (a crash, a full disk) and left the
+// start of a record at the end. Before a record is added, with the exclusive lock held, those
+// bytes are kept beside the file as "player.dat.YYYY-MM-DD.torn" (".2", ".3" ... when taken)
+// and cut off, so they never become part of a player's record. Returns what was done, for the
+// error log; empty when the file was whole. A copy that cannot be written leaves the file as it
+// was and ends in the error trap.
+std::string cutTornRecord(PlayerFile& pf, const host::LocalTime& today);
 // Writes record recNo in one write (the file grows when it lies beyond the end).
 void writePlayerRecord(PlayerFile& pf, int32_t recNo, const PlayerRecord& record);

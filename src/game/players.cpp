@@ -1,10 +1,13 @@
 #include "game/players.h"
 
+#include <algorithm>
+
 #include "doorkit/kit.h"
 #include "driver/console.h"
 #include "game/mosscard.h"
 #include "host/ascii_text.h"
 #include "host/machine.h"
+#include "host/name_bytes.h"
 #include "present/boxes.h"
 #include "present/key_input.h"
 #include "present/logonlog.h"
@@ -70,6 +73,19 @@ void RefuseOverLimit() {
     LEAVE();
 }
 
+// A caller without a name would be a new blank record on every game, a player no one can
+// find again. The local log-in asks until a name is typed; a BBS cannot be asked, so the caller
+// is told why and sent back.
+void RefuseBlankName() {
+    logFault("the caller has no name (the drop file's name is blank): sent back to the BBS");
+    CENTERAT("Your BBS Gave No Name For You.", 10, "\x1b[0;1;37m", 80);
+    CENTERAT("A Player Needs A Name To Keep A Score.", 11, "\x1b[0;1;37m", 80);
+    CENTERAT("Please Tell The Sysop.", 12, "\x1b[0;1;32m", 80);
+    CONGOTO(22, 27);
+    ANYKEY();
+    LEAVE();
+}
+
 }  // namespace
 
 bool LookUpPlayer() {
@@ -77,7 +93,8 @@ bool LookUpPlayer() {
     openPlayerFile(pf);
     lockPlayerFile(pf, false);
     // A size off the record grid: a write cut short (a crash, a full disk) left a fragment. Said
-    // once per call; the fragment is no player and new records still go at multiples of 74.
+    // once per call; the fragment is no player, and it is kept aside and cut off before a new
+    // record goes in (RecordGame).
     const int64_t size = playerFileSize(pf);
     if (size % static_cast<int64_t>(kPlayerRecordSize) != 0) {
         logFault(std::string(kPlayerFileName) + " is " + std::to_string(size) + " bytes, not a whole number of " +
@@ -99,6 +116,7 @@ bool LookUpPlayer() {
 
 void FindOrAddPlayer() {
     CLEARSCR();
+    if (host::trimBlanks(caller.userName).empty()) RefuseBlankName();
     if (LookUpPlayer()) {
         RecordScreen();
     } else {
@@ -118,13 +136,19 @@ void RecordGame(int32_t gameScore) {
     const std::string name = keyName();
     PlayerRecord found;
     int32_t recNo = findPlayerRecord(pf, name, found);
-    // A record found in another letter case keeps the spelling it was stored with.
+    // A record found in another letter case keeps the spelling it was stored with; one found
+    // through bytes a name is no longer read with takes the name as read, so they leave the file.
     bool keepStoredName = false;
     if (recNo != 0) {
         players.buffer = found;
-        keepStoredName = host::trimBlanks(std::string_view(found.name, 30)) != host::trimBlanks(name);
+        const std::string_view stored(found.name, 30);
+        keepStoredName = host::trimBlanks(stored) != host::trimBlanks(name) &&
+                         std::none_of(stored.begin(), stored.end(),
+                                      [](char c) { return host::actsOnTerminal(static_cast<uint8_t>(c)) && c != 0; });
     } else {
-        // Appended at the true end, past a torn last record rather than over it.
+        // Appended at the end of the whole records: a torn last record is kept aside and cut
+        // off first, so its bytes never become part of this record or of one between.
+        if (const std::string cut = cutTornRecord(pf, host::machine.clock->now()); !cut.empty()) logFault(cut);
         recNo = playerRecordCount(pf) + 1;
         players.buffer = PlayerRecord{};
     }

@@ -108,9 +108,16 @@ std::string readScreenBytes(std::string_view dataFile, const ScreenEntry& e) {
         if (err == host::kNotRegularFile) fail(failure::pathAccess);
         failErrno(err);
     }
+    return readScreenBytes(file.fd, e);
+}
+
+std::string readScreenBytes(int dataFd, const ScreenEntry& e) {
+    if (e.start < 1) fail(failure::badRecord);
+    if (e.length < 0) fail(failure::badArgument);
+    if (e.length > kMaxScreenLength) fail(failure::overflow);
     std::string bytes(static_cast<size_t>(e.length), ' ');
     // An entry that runs past the end of the data file gives the bytes that are there.
-    const ssize_t n = host::readAt(file.fd, bytes.data(), bytes.size(), static_cast<off_t>(e.start) - 1);
+    const ssize_t n = host::readAt(dataFd, bytes.data(), bytes.size(), static_cast<off_t>(e.start) - 1);
     if (n < 0) failErrno(errno);
     bytes.resize(static_cast<size_t>(n));
     return bytes;

@@ -40,6 +40,8 @@ bool lookUpScreen(ScreenIndex& index, std::string_view wanted, ScreenEntry& foun
 // An entry's bytes from the data file. A start before the file (failure 63), a negative length
 // (5) or one over 32,767 (6) is refused; an entry that runs past the end gives what is there.
 std::string readScreenBytes(std::string_view dataFile, const ScreenEntry& e);
+// The same from a data file already open.
+std::string readScreenBytes(int dataFd, const ScreenEntry& e);
 
 // The node's own temporary screen file: "screen.LOC" in local play, else "screen." and the COM
 // port in three digits.

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from e2e_caller import Caller, check, door_dir, end_process, on_cleanup, run
+from e2e_caller import Caller, check, door_dir, dos_file, end_process, on_cleanup, run
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -49,5 +49,35 @@ def two_callers_at_once():
     check("    2  TELNET CALLER " in visits, "not two visits:\n" + visits)
 
 
+def sysops_own_files_left_alone():
+    """Node 2 (instance 0) in a door directory where the sysop keeps MCARD2.CNF and MCARD02.CNF of
+    his own: a call that hangs up at once, and a door that fails to start, leave both as they were
+    and nothing else behind."""
+    for door in (BINARY, "/bin/false"):
+        ddir = door_dir(DATA)
+        tmp = os.path.join(ddir, "tmp")
+        os.mkdir(tmp)
+        mine = {}
+        for name in ("MCARD2.CNF", "MCARD02.CNF"):
+            dos_file(os.path.join(ddir, name), [tmp, "THE SYSOP'S OWN NODE " + name] + ["0"] * 12)
+            with open(os.path.join(ddir, name), "rb") as f:
+                mine[name] = f.read()
+        before = set(os.listdir(ddir))
+        ours, theirs = socket.socketpair()
+        theirs.close()  # the caller hangs up at once
+        node = subprocess.run([NODE, ddir, "0"], stdin=ours, stdout=ours, stderr=subprocess.PIPE,
+                              env=dict(os.environ, MOSSCARD=door, TMPDIR=tmp), timeout=30)
+        ours.close()
+        for name, want in mine.items():
+            check(os.path.exists(os.path.join(ddir, name)), "%s: the node removed the sysop's %s" % (door, name))
+            with open(os.path.join(ddir, name), "rb") as f:
+                check(f.read() == want, "%s: the node wrote over the sysop's %s" % (door, name))
+        made = set(os.listdir(ddir)) - before - {"activity.log", "player.dat", "error.log"}
+        check(not made, "%s: the node left %s behind (it ended %d: %s)"
+              % (door, sorted(made), node.returncode, node.stderr.decode(errors="replace")))
+        check(not os.listdir(tmp), "%s: drop-file directories left behind: %s" % (door, os.listdir(tmp)))
+
+
 if __name__ == "__main__":
-    sys.exit(run([("two telnet callers through the systemd node example", two_callers_at_once)]))
+    sys.exit(run([("two telnet callers through the systemd node example", two_callers_at_once),
+                  ("the node leaves the sysop's own configurations alone", sysops_own_files_left_alone)]))
