@@ -311,7 +311,9 @@ class Caller:
     def pump(self, timeout=0.05):
         """Reads what has arrived; True when something did."""
         got = False
-        while not self.closed:
+        # A door that never stops sending still lets the caller look at his screen.
+        until = time.monotonic() + 1.0
+        while not self.closed and time.monotonic() < until:
             r, _, _ = select.select([self.fd], [], [], timeout)
             if not r:
                 break
