@@ -101,6 +101,13 @@ TEST_F(Probe, KeysTypedMeanwhileStayForTheDoor) {
     EXPECT_EQ(COMRECV(), -1);
 }
 
+TEST_F(Probe, ACallerWhoHangsUpMeanwhileEndsTheCall) {
+    connectCaller();
+    line.onSend = [this] { line.up = false; };
+    EXPECT_THROW(COMPROBE(1000), DoorExit);
+    EXPECT_TRUE(line.closed);
+}
+
 TEST_F(Probe, ASysopsTerminalAndALocalGameAreNeverAsked) {
     port.askTerminal = true;
     port.charsetFromTerminal = true;

@@ -3,8 +3,8 @@
 #include <charconv>
 
 const char* const kUsage =
-    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT] [--utf8]\n"
-    "                [--help | -h | -?] [--version]\n"
+    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT]\n"
+    "                [--charset auto|cp437|utf8 | --utf8] [--help | -h | -?] [--version]\n"
     "       mosscard --watch [N | PATH]\n"
     "\n"
     "A card game door for bulletin-board systems. Run it in the door's directory.\n"
