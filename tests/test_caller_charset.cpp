@@ -108,7 +108,7 @@ TEST_F(Probe, ACallerWhoHangsUpMeanwhileEndsTheCall) {
     EXPECT_TRUE(line.closed);
 }
 
-TEST_F(Probe, ASysopsTerminalAndALocalGameAreNeverAsked) {
+TEST_F(Probe, ASysopsTerminalALocalGameAndAForcedUtf8CallerAreNeverAsked) {
     port.askTerminal = true;
     port.charsetFromTerminal = true;
     caller.ansiMode = 1;
@@ -116,6 +116,13 @@ TEST_F(Probe, ASysopsTerminalAndALocalGameAreNeverAsked) {
     ASKTERMINAL();
     EXPECT_EQ(received(), "");
     EXPECT_EQ(clock.steadyMs(), 0);
+
+    connectCaller();  // --charset utf8
+    port.askTerminal = port.charsetFromTerminal = false;
+    port.utf8 = true;
+    ASKTERMINAL();
+    EXPECT_EQ(received(), "");
+    EXPECT_EQ(kit.charsetNote, "UTF-8 set");
 }
 
 TEST_F(Probe, TheStatusLineAndTheErrorLogSayWhatWasFound) {
