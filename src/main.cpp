@@ -54,7 +54,12 @@ int main(int argc, char** argv) {
     resetAllRecords();
     host::installSignalHandlers();
 
-    port.utf8 = options.utf8;
+    // A caller's terminal is asked what it is unless the sysop said UTF-8: a code page 437 one
+    // is still asked its answer-back, which the club suit (ENQ) would otherwise draw as keys.
+    using Charset = ProgramOptions::Charset;
+    port.utf8 = options.charset == Charset::utf8;
+    port.askTerminal = options.charset != Charset::utf8;
+    port.charsetFromTerminal = options.charset == Charset::automatic;
     const int code = RunDoor(options);
     watch.close();
     // The last screen stays on the sysop's terminal; why the door ended follows it.

@@ -75,6 +75,8 @@ def main():
     ap.add_argument("--socket-arg", action="store_true",
                     help="also hand the socket over on the command line (--socket FD)")
     ap.add_argument("--utf8", action="store_true", help="the caller's terminal speaks UTF-8")
+    ap.add_argument("--charset", choices=("auto", "cp437", "utf8"),
+                    help="the door's --charset (default: the door's own, auto)")
     args = ap.parse_args()
 
     door = os.path.abspath(args.door)
@@ -102,6 +104,8 @@ def main():
             cmd += ["--socket", str(handle)]
         if args.utf8:
             cmd += ["--utf8"]
+        if args.charset:
+            cmd += ["--charset", args.charset]
         # The door runs headless, as under a BBS: no terminal, its output only on the socket.
         door_proc = subprocess.Popen(cmd, cwd=door_dir, pass_fds=[handle], stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, start_new_session=True)

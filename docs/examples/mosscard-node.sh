@@ -17,6 +17,9 @@ instance=${2:-$$}
 door=${MOSSCARD:-mosscard}
 caller=${MOSSCARD_CALLER:-TELNET CALLER}
 minutes=${MOSSCARD_MINUTES:-60}
+# The callers' character set: auto asks each caller's terminal (UTF-8 or code page 437); cp437
+# or utf8 forces one for every caller.
+charset=${MOSSCARD_CHARSET:-auto}
 
 # systemd's instance names begin with the connection's number: nodes 2 to 999 in turn.
 number=${instance%%-*}
@@ -62,4 +65,4 @@ crlf 2 0 38400 "MOSSCARD TELNET NODE" 0 "$caller" "$caller" 10 "$minutes" 1 "$no
 printf '\377\373\001\377\373\003\377\375\003\377\373\000\377\375\000'
 
 cd "$door_dir"
-"$door" "${config##*/}" --socket 0
+"$door" "${config##*/}" --socket 0 --charset "$charset"

@@ -133,6 +133,8 @@ void STARTDOOR(std::string_view commandLine, LocalLoginHook localLogin, const Li
     const LineChoice line = chooseLine(lineRequest(localWord, given));
     if (line.kind != LineChoice::Kind::None) openCallerLine(line);
 
+    ASKTERMINAL();
+
     // The sysop's window on this node, now that its number and its caller are known. A node
     // without one (its name held by a running door, an unwritable directory) plays on.
     if (host::machine.watch)

@@ -58,6 +58,10 @@ Due clockTickDue();  // the status-line minute, while it shows and someone can s
 void STATUS(int16_t mode);
 [[noreturn]] void CARRIER();
 
+// ASKTERMINAL: before the first screen, a remote ANSI caller's terminal is asked its character
+// set and its answer-back (once a call; unless the sysop forced UTF-8).
+void ASKTERMINAL();
+
 // SYSPAGE: the caller pages the sysop.
 void SYSPAGE();
 

@@ -27,6 +27,8 @@ struct KitState {
     int16_t chatColumn = 0;
     int16_t chatWordPos = 0;
     std::string chatWord;
+    int16_t terminalAsked = 0;
+    std::string charsetNote;  // the caller's character set and how it was learnt, for the sysop
     int32_t randTable[98] = {};  // entries 1 to 97 are used
     int32_t randIdx1 = 0, randIdx2 = 0, randLast = 0;
 };

@@ -50,7 +50,8 @@ std::string statusRow24(int16_t mode, std::string_view clock) {
     row += rightIn(rate, 5);
     row += ") ";
     row += leftIn(caller.userName, 30);
-    row.append(26, ' ');
+    // The caller's character set and how it was learnt, in the room before the clocks.
+    row += leftIn(kit.localMode != 0 || kit.charsetNote.empty() ? "" : " " + kit.charsetNote, 26);
     row += kit.entryClock;
     row += "  ";
     row += clock;

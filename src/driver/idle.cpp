@@ -52,6 +52,11 @@ bool sleepInPoll(WaitFor what, int maxMs) {
     // A key can reach the queue without the terminal's descriptor (a script, a watcher), and a
     // send that waited for room may hold the caller's bytes: the door does not block on either.
     if ((keys && !machine.console->keys.empty()) || (bytes && port.line->holding())) return false;
+    // Bytes held as a possible answer from the terminal become keys once they waited long enough.
+    if (bytes) {
+        const int release = msUntilRelease(port.answers, machine.clock->steadyMs());
+        if (release >= 0 && (maxMs < 0 || release < maxMs)) maxMs = release;
+    }
     const unsigned ready = machine.clock->waitFds(fds, maxMs);
     if (ready & 4u) host::drainSignalFd();
     serveWatch(ready, 8u);

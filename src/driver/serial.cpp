@@ -31,6 +31,8 @@ bool toLine(std::string_view bytes) {
         const std::string wide = toCallerUtf8(bytes);
         return port.line->send(reinterpret_cast<const uint8_t*>(wide.data()), wide.size());
     }
+    // The club suit is ENQ in code page 437: a terminal with an answer-back answers each one.
+    if (!port.answers.answerBack.empty()) noteAnswersAsked(port.answers, bytes, host::machine.clock->steadyMs());
     return port.line->send(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 }  // namespace
@@ -89,20 +91,50 @@ void COMSENDSTR(std::string_view text) {
     if (port.out.size() >= PortState::kFlushAt) COMFLUSH();
 }
 
-void COMFILLRING() {
-    if (!port.open || (stillQuiet(port.quietUntil) && !port.line->holding())) return;
-    // Free room, keeping one slot empty so that head == tail means empty.
-    const size_t used = COMRINGCOUNT();
-    size_t room = PortState::kRingSize - 1 - used;
-    uint8_t buf[PortState::kRingSize];
-    if (room == 0) return;
-    size_t n = port.line->receive(buf, room);
-    noteEmpty(port.quietUntil, n < room, port.line->pollFd() >= 0);
-    if (port.utf8) n = fromCallerUtf8(buf, n, port.utf8Code, port.utf8Pending);
+namespace {
+void intoRing(uint8_t* bytes, size_t n) {
+    if (port.utf8) n = fromCallerUtf8(bytes, n, port.utf8Code, port.utf8Pending);
     for (size_t i = 0; i < n; ++i) {
-        port.ring[port.head] = buf[i];
+        port.ring[port.head] = bytes[i];
         port.head = ringNext(port.head);
     }
+}
+
+// The caller's own bytes out of what arrived (and what waited to be told from an answer); at
+// most what came in plus what was held.
+void filteredIntoRing(const uint8_t* bytes, size_t n) {
+    std::string keys;
+    const int64_t now = host::machine.clock->steadyMs();
+    releaseHeld(port.answers, now, keys);
+    if (n > 0) filterAnswers(port.answers, bytes, n, now, keys);
+    intoRing(reinterpret_cast<uint8_t*>(keys.data()), keys.size());
+}
+}  // namespace
+
+void COMFILLRING() {
+    if (!port.open) return;
+    // Free room, keeping one slot empty so that head == tail means empty.
+    const size_t used = COMRINGCOUNT();
+    const size_t room = PortState::kRingSize - 1 - used;
+    const bool filtering = !filterIdle(port.answers);
+    // A held byte that waited long enough is a key, whether or not the line has more.
+    if (filtering && !port.answers.held.empty() && room >= port.answers.held.size()) filteredIntoRing(nullptr, 0);
+    if (stillQuiet(port.quietUntil) && !port.line->holding()) return;
+    const size_t held = port.answers.held.size();
+    if (room <= held) return;
+    uint8_t buf[PortState::kRingSize];
+    size_t n = port.line->receive(buf, room - held);
+    noteEmpty(port.quietUntil, n < room - held, port.line->pollFd() >= 0);
+    if (filtering) {
+        filteredIntoRing(buf, n);
+    } else {
+        intoRing(buf, n);
+    }
+}
+
+void COMTAKETYPED(std::string_view bytes) {
+    std::string keys(bytes.substr(0, PortState::kRingSize - 1 - COMRINGCOUNT()));
+    intoRing(reinterpret_cast<uint8_t*>(keys.data()), keys.size());
 }
 
 bool COMLINEUP() { return port.open && port.line->carrier(); }

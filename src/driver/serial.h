@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/answer_filter.h"
 #include "host/caller_line.h"
 
 struct PortState {
@@ -31,6 +32,11 @@ struct PortState {
 
     std::string failure;  // why the last open failed, in the system's terms
     bool utf8 = false;    // the caller's terminal speaks UTF-8, not code page 437
+    // Before the first screen, ask the caller's terminal what it is (its answer-back, and with
+    // charsetFromTerminal its character set too). Off in tests unless a test asks for it.
+    bool askTerminal = false;
+    bool charsetFromTerminal = false;
+    AnswerFilter answers;  // what the terminal answers by itself never reaches the ring
     // A UTF-8 key still arriving: the code so far and how many bytes are still to come.
     uint32_t utf8Code = 0;
     int utf8Pending = 0;
@@ -81,5 +87,8 @@ void COMFLUSH();
 // just read dry is left alone until a wait's poll says it has more.
 void COMFILLRING();
 size_t COMRINGCOUNT();
+// Bytes the caller typed that the door read some other way (while it asked the terminal what it
+// is): into the ring as if just received, as far as it has room.
+void COMTAKETYPED(std::string_view bytes);
 // The carrier as the line knows it now, without ending anything (for the door's wait).
 bool COMLINEUP();

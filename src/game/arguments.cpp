@@ -3,8 +3,8 @@
 #include <charconv>
 
 const char* const kUsage =
-    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT] [--utf8]\n"
-    "                [--help | -h | -?] [--version]\n"
+    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT]\n"
+    "                [--charset auto|cp437|utf8 | --utf8] [--help | -h | -?] [--version]\n"
     "       mosscard --watch [N | PATH]\n"
     "\n"
     "A card game door for bulletin-board systems. Run it in the door's directory.\n"
@@ -15,7 +15,10 @@ const char* const kUsage =
     "  --connect [HOST:]PORT\n"
     "               the caller is on a TCP server the BBS started (on this machine unless\n"
     "               HOST is named); plain bytes, no telnet\n"
-    "  --utf8       send the caller UTF-8 instead of code page 437\n"
+    "  --charset auto|cp437|utf8\n"
+    "               the caller's character set: asked of his terminal before the first\n"
+    "               screen (auto, the default), or code page 437 or UTF-8 whatever it is\n"
+    "  --utf8       the same as --charset utf8\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n"
     "  --watch N    show node N's local screen on this terminal and type its sysop's keys\n"
@@ -75,6 +78,14 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
         lineOption = option;
         o.line.kind = kind;
     };
+    // One character set: a second that differs is a mistake, not a choice.
+    std::string charsetOption;
+    auto giveCharset = [&](ProgramOptions::Charset c, const std::string& option) {
+        if (o.charsetGiven && c != o.charset) o.error = charsetOption + " and " + option + " exclude each other";
+        o.charset = c;
+        o.charsetGiven = true;
+        charsetOption = option;
+    };
     for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
         const std::string& a = args[i];
         if (a == "-h" || a == "-?") {
@@ -85,7 +96,19 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--stdio") {
             giveLine(a, LineGiven::Kind::Stdio);
         } else if (a == "--utf8") {
-            o.utf8 = true;
+            giveCharset(ProgramOptions::Charset::utf8, a);
+        } else if (isOption(a, "--charset")) {
+            std::string v;
+            const bool given = optionValue(args, i, "--charset", v);
+            if (given && (v == "auto" || v == "cp437" || v == "utf8")) {
+                giveCharset(v == "auto"    ? ProgramOptions::Charset::automatic
+                            : v == "utf8" ? ProgramOptions::Charset::utf8
+                                          : ProgramOptions::Charset::cp437,
+                            "--charset " + v);
+            } else {
+                o.error = "--charset needs auto, cp437 or utf8" + (v.empty() ? "" : ", not \"" + v + "\"");
+                break;
+            }
         } else if (a == "--help") {
             o.help = true;
         } else if (a == "--version") {
@@ -116,7 +139,7 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
             break;
         }
     }
-    if (o.error.empty() && o.watch && (o.line.kind != LineGiven::Kind::None || o.utf8 || !o.commandLine.empty()))
+    if (o.error.empty() && o.watch && (o.line.kind != LineGiven::Kind::None || o.charsetGiven || !o.commandLine.empty()))
         o.error = "--watch takes nothing but a node number or a socket's path";
     return o;
 }

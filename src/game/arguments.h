@@ -9,7 +9,10 @@
 struct ProgramOptions {
     std::string commandLine;  // the other words, joined by single spaces
     LineGiven line;           // --stdio, --socket FD: the caller's line named here
-    bool utf8 = false;        // the caller's terminal speaks UTF-8
+    // The caller's character set: asked of his terminal (auto), or as the sysop forces it.
+    enum class Charset { automatic, cp437, utf8 };
+    Charset charset = Charset::automatic;
+    bool charsetGiven = false;  // named on the command line
     bool help = false;
     bool version = false;
     bool watch = false;       // --watch: the sysop's window on a running node, not a door

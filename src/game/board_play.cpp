@@ -68,12 +68,27 @@ void DealBoard() {
     DrawCursor();
 }
 
+int16_t BoardKeyOf(int16_t key, int16_t& sequence) {
+    if (sequence == 2 && key >= 'A' && key <= 'D') {
+        sequence = 0;
+        static constexpr int16_t kMoves[] = {'8', '2', '6', '4'};  // up, down, right, left
+        return kMoves[key - 'A'];
+    }
+    if (sequence == 1 && (key == '[' || key == 'O')) {
+        sequence = 2;
+        return key;
+    }
+    sequence = key == 27 ? 1 : 0;
+    return key;
+}
+
 void BoardKeyLoop() {
+    int16_t sequence = 0;  // how far into a cursor key's sequence the caller's keys are
     for (;;) {
         int16_t key = 0;
         WAITKEY(key);
         if (game.messageShown != 0) EraseBoardMessage();
-        ActOnBoardKey(key);
+        ActOnBoardKey(BoardKeyOf(key, sequence));
     }
 }
 

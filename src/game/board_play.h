@@ -11,6 +11,10 @@ void DealBoard();
 // Waits for keys and acts on them until the program ends (by an exception: quit, time,
 // inactivity, carrier).
 [[noreturn]] void BoardKeyLoop();
+// The caller's cursor keys, ESC [ A-D or ESC O A-D, as 8, 2, 6 and 4: the key the loop acts on
+// for each key read, with `sequence` (0 at first) carrying a sequence over its reads. The
+// sequence's other bytes, and a lone ESC, stay what they are.
+int16_t BoardKeyOf(int16_t key, int16_t& sequence);
 // One key of that loop, after the board message has been taken away.
 void ActOnBoardKey(int16_t key);
 

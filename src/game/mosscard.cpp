@@ -62,7 +62,12 @@ void StartUp() {
     mainState.playerName = caller.userName;
     mainState.playerName.resize(30, ' ');
     DataFileTest();
-    if (caller.ansiMode == 0) ANSIASK(1, 1);
+    if (caller.ansiMode == 0) {
+        ANSIASK(1, 1);
+        // A caller who has ANSI after all can be asked what his terminal is now.
+        ASKTERMINAL();
+        if (kit.statusNormal != 0) STATUS(1);
+    }
     FindOrAddPlayer();
     if (config.maxMinutes < caller.minutesAllowed) caller.minutesAllowed = config.maxMinutes;
     MUSICASK(12, 30);

@@ -263,7 +263,11 @@ class Telnet:
 
 
 class Caller:
-    def __init__(self, fd, telnet, encoding="cp437"):
+    """The caller's terminal. Like the terminals callers use, it answers a cursor position
+    request (reports=False: one that does not), and with `answer_back` it answers each ENQ
+    with that text as minicom does."""
+
+    def __init__(self, fd, telnet, encoding="cp437", reports=True, answer_back=None):
         self.fd = fd
         self.encoding = encoding
         self.decoder = codecs.getincrementaldecoder(encoding)("replace")
@@ -272,7 +276,31 @@ class Caller:
         self.stream = pyte.Stream(self.screen)
         self.received = bytearray()
         self.closed = False
+        self.answers = bytearray()  # what the terminal says by itself, sent after each read
+        self.answer_back = answer_back
+        self.enqs = 0
+        self.reports = 0
+        if reports:
+            self.screen.write_process_input = self._report
         on_cleanup(self.close)
+
+    def _report(self, text):
+        self.reports += 1
+        self.answers += text.encode("ascii")
+
+    def _show(self, data):
+        """Draws what came, answering as the terminal goes: an ENQ's answer-back comes before a
+        later report, as on a real line."""
+        parts = data.split(b"\x05") if self.answer_back is not None else [data]
+        for i, part in enumerate(parts):
+            if i > 0:
+                self.enqs += 1
+                self.stream.feed(self.decoder.decode(b"\x05"))
+                self.answers += self.answer_back
+            self.stream.feed(self.decoder.decode(part))
+        if self.answers and not self.closed:
+            answers, self.answers = bytes(self.answers), bytearray()
+            self.send_raw(answers)
 
     def close(self):
         if self.fd >= 0:
@@ -283,7 +311,9 @@ class Caller:
     def pump(self, timeout=0.05):
         """Reads what has arrived; True when something did."""
         got = False
-        while not self.closed:
+        # A door that never stops sending still lets the caller look at his screen.
+        until = time.monotonic() + 1.0
+        while not self.closed and time.monotonic() < until:
             r, _, _ = select.select([self.fd], [], [], timeout)
             if not r:
                 break
@@ -296,7 +326,7 @@ class Caller:
                 break
             data = self.telnet.feed(raw) if self.telnet else raw
             self.received += data
-            self.stream.feed(self.decoder.decode(data))
+            self._show(data)
             got = True
             timeout = 0.01
         return got
@@ -363,7 +393,7 @@ class Caller:
         self.wait_for(BOARD)
 
 
-def start_socket_call(binary, ddir, name="E2E CALLER", extra=(), encoding="cp437"):
+def start_socket_call(binary, ddir, name="E2E CALLER", extra=(), encoding="cp437", **terminal):
     """A telnet caller through the node launcher: returns (caller, node process, door pid)."""
     node = subprocess.Popen([sys.executable, NODE, "--door", binary, "--dir", ddir, "--port", "0",
                              "--name", name] + list(extra),
@@ -374,7 +404,7 @@ def start_socket_call(binary, ddir, name="E2E CALLER", extra=(), encoding="cp437
     port = int(line.rsplit(":", 1)[1])
     sock = socket.create_connection(("127.0.0.1", port))
     sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-    caller = Caller(sock.detach(), telnet=True, encoding=encoding)
+    caller = Caller(sock.detach(), telnet=True, encoding=encoding, **terminal)
     line = node.stdout.readline()
     check(line.startswith("door started, pid "), "the door did not start: %r" % line)
     pid = int(line.split()[-1])

@@ -1,0 +1,100 @@
+#include "driver/caller_probe.h"
+
+#include <array>
+#include <string_view>
+
+#include "driver/serial.h"
+#include "host/machine.h"
+
+namespace {
+// Carriage return; ENQ (the terminal's answer-back comes back before the first report); a
+// cursor report; "é" in UTF-8, which a UTF-8 terminal draws in one column and a code page 437
+// terminal as two characters; a second report; then back to the line's start and erase it.
+// Neither byte of "é" is a C1 control for a terminal in ISO 8859-1.
+constexpr std::string_view kProbe = "\r\x05\x1b[6n\xC3\xA9\x1b[6n\r\x1b[K";
+constexpr size_t kMostReceived = 512;  // an answer-back, two reports and some typing
+
+// What reaches the door by itself and not in answer: a request to end, or a lost line.
+void endIfGone(unsigned ready) {
+    if (ready & 2u) host::drainSignalFd();
+    if (host::endRequested()) {
+        host::clearEndRequest();
+        COMSIGNALLOST();
+    }
+    if (!port.line->carrier()) COMSIGNALLOST();
+}
+}  // namespace
+
+int probeWaitMs(uint32_t rate) {
+    if (rate == 0 || rate >= 115200) return kProbeMs;
+    // Ten bits a character: the probe out, two reports and an answer-back of the longest back.
+    const uint32_t chars = static_cast<uint32_t>(kProbe.size()) + 2 * 12 + AnswerFilter::kLongestAnswerBack;
+    return kProbeMs + static_cast<int>(chars * 10u * 1000u / rate);
+}
+
+TerminalAnswer readProbeAnswer(std::string_view received, std::string& typed, int& reportsMissing) {
+    TerminalAnswer a;
+    std::array<int, 2> columns{};
+    int reports = 0;
+    std::string before;  // what came before the first report: the answer-back
+    size_t i = 0;
+    while (i < received.size()) {
+        bool partial = false;
+        int row = 0, column = 0;
+        const size_t n = reports < 2 ? cursorReportLength(received.substr(i), partial, row, column) : 0;
+        if (n != 0) {
+            columns[static_cast<size_t>(reports++)] = column;
+            i += n;
+            continue;
+        }
+        if (reports == 0) before += received[i];
+        else typed += received[i];
+        ++i;
+    }
+    reportsMissing = 2 - reports;
+    // Without a first report the terminal's order says nothing: what came may be an answer-back
+    // (a terminal that answers ENQ but not the report) or keys; taken as an answer-back only
+    // when it is short enough to be one.
+    if (before.size() <= AnswerFilter::kLongestAnswerBack) a.answerBack = before;
+    else typed.insert(0, before);
+    if (reports == 2) {
+        a.answered = true;
+        a.testWidth = columns[1] - columns[0];
+        a.utf8 = a.testWidth == 1;
+    }
+    return a;
+}
+
+TerminalAnswer COMPROBE(int waitMs) {
+    TerminalAnswer none;
+    if (!port.open) return none;
+    COMFLUSH();
+    // Sent as it is, in neither character set: its bytes are the test.
+    if (!port.line->send(reinterpret_cast<const uint8_t*>(kProbe.data()), kProbe.size())) COMSIGNALLOST();
+    host::Clock& clock = *host::machine.clock;
+    const int64_t end = clock.steadyMs() + waitMs;
+    std::string received;
+    for (;;) {
+        std::array<uint8_t, 128> buf;
+        const size_t n = port.line->receive(buf.data(), buf.size());
+        received.append(reinterpret_cast<const char*>(buf.data()), n);
+        std::string typed;
+        int missing = 2;
+        readProbeAnswer(received, typed, missing);
+        const int64_t left = end - clock.steadyMs();
+        if (missing == 0 || left <= 0 || received.size() >= kMostReceived) break;
+        if (n != 0) continue;  // read it dry before waiting
+        const std::array<int, 2> fds = {port.line->pollFd(), host::signalFd()};
+        endIfGone(clock.waitFds(fds, static_cast<int>(left)));
+    }
+    std::string typed;
+    int missing = 0;
+    TerminalAnswer a = readProbeAnswer(received, typed, missing);
+    const int64_t now = clock.steadyMs();
+    port.answers.answerBack = a.answerBack;
+    noteReportsDue(port.answers, missing, now);
+    if (port.charsetFromTerminal) port.utf8 = a.utf8;
+    // The caller's keys go on as if they had just arrived.
+    if (!typed.empty()) COMTAKETYPED(typed);
+    return a;
+}
