@@ -145,5 +145,6 @@ int RunDoor(const ProgramOptions& options) {
         flushOutput();
     } catch (...) {
     }
+    removeScreenFile();
     return 0;
 }
