@@ -12,6 +12,7 @@ struct ProgramOptions {
     bool utf8 = false;        // the caller's terminal speaks UTF-8
     bool help = false;
     bool version = false;
+    bool check = false;       // --check: report whether this node is set up to take a caller
     bool watch = false;       // --watch: the sysop's window on a running node, not a door
     std::string watchTarget;  // its node number or socket path; empty: list the nodes
     std::string error;        // set when the options cannot be understood
