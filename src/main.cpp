@@ -10,6 +10,7 @@
 #include "driver/serial.h"
 #include "game/arguments.h"
 #include "game/mosscard.h"
+#include "game/node_check.h"
 #include "host/curses_console.h"
 #include "host/door_files.h"
 #include "host/machine.h"
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::fputs(kVersionText, stdout);
         return 0;
+    }
+    if (options.check) {
+        std::string report;
+        const int code = checkNode(options.commandLine, report);
+        std::fputs(report.c_str(), stdout);
+        return code;
     }
     if (options.watch)
         return options.watchTarget.empty() ? host::listWatchNodes() : host::attachWatch(options.watchTarget);

@@ -91,3 +91,24 @@ TEST(Arguments, HelpInTheWaysPeopleAskForIt) {
         EXPECT_EQ(o.commandLine, c.commandLine) << c.args.back();
     }
 }
+
+TEST(Arguments, ASingleDashWordIsAnOptionNotACommandLineWord) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"-x"}, "unknown option -x"},
+        {{"LOCAL", "-local"}, "unknown option -local"},
+        {{"MCARD2.CNF", "-"}, ""},  // a lone dash is a word like any other
+        {{"--check", "MCARD2.CNF"}, ""},
+        {{"--check", "--stdio"}, "--check takes nothing but"},
+        {{"--check", "--watch"}, "--check takes nothing but"},
+    };
+    for (const auto& c : cases) {
+        const ProgramOptions o = parseArguments(c.args);
+        EXPECT_EQ(o.error.substr(0, std::string(c.error).size()), c.error) << c.args.back();
+        EXPECT_EQ(o.error.empty(), std::string(c.error).empty()) << c.args.back();
+    }
+    EXPECT_TRUE(parseArguments({"--check", "MCARD2.CNF"}).check);
+    EXPECT_EQ(parseArguments({"--check", "MCARD2.CNF"}).commandLine, "MCARD2.CNF");
+}

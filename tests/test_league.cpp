@@ -6,6 +6,7 @@
 
 #include "admin/league_bulletin.h"
 #include "admin/league_table.h"
+#include "host/name_bytes.h"
 #include "admin_fixture.h"
 
 namespace {
@@ -306,10 +307,10 @@ TEST_F(League, TheBoardsOwnBulletinAsAWebPage) {
 }
 
 TEST_F(League, EveryLetterOfCodePage437TravelsAndComesBackAsItsByte) {
-    // Aliases holding every byte a name may hold (0x21-0xFF but DEL), 30 to a player.
+    // Aliases holding every printable byte a name may hold (from 0x21 up), 30 to a player.
     std::string letters;
     for (int b = 0x21; b <= 0xFF; ++b)
-        if (b != 0x7F) letters += static_cast<char>(b);
+        if (!host::actsOnTerminal(static_cast<uint8_t>(b))) letters += static_cast<char>(b);
     std::vector<std::string> aliases;
     std::string players;
     for (size_t at = 0; at < letters.size(); at += 30) {

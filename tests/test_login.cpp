@@ -38,26 +38,37 @@ TEST_F(Login, CnfnameFromTheCommandLine) {
         const char* commandLine;
         const char* name;
         bool invalid;
+        const char* notice;  // on the sysop's screen and in the error log; "" for none
     } cases[] = {
-        {"", "MCARD01.CNF", false},
-        {"LOCAL", "MCARD01.CNF", false},
-        {"MCARD2.CNF", "MCARD2.CNF", false},
-        {"C:\\DOORS\\MCARD2.CNF LOCAL", "MCARD2.CNF", false},
-        {"/srv/doors/mcard3.cnf local", "MCARD3.CNF", false},
-        {"MCARD2.CNF MCARD3.CNF", "MCARD2.CNF", false},
-        {"MCARD", "MCARD", true},
-        {"LOCAL MCARD2", "MCARD", true},
-        {"X.CNF MCARD2", "MCARD", true},
-        {"NODE1.CNF", "MCARD01.CNF", false},
+        {"", "MCARD01.CNF", false, ""},
+        {"LOCAL", "MCARD01.CNF", false, ""},
+        {"MCARD2.CNF", "MCARD2.CNF", false, ""},
+        {"C:\\DOORS\\MCARD2.CNF LOCAL", "MCARD2.CNF", false, ""},
+        {"/srv/doors/mcard3.cnf local", "MCARD3.CNF", false, ""},
+        {"MCARD2.CNF MCARD3.CNF", "MCARD2.CNF", false,
+         "MCARD3.CNF is not used: configuration names contain MCARD; using MCARD2.CNF"},
+        {"MCARD", "MCARD", true, ""},
+        {"LOCAL MCARD2", "MCARD", true, ""},
+        {"X.CNF MCARD2", "MCARD", true, "X.CNF is not used: configuration names contain MCARD; using MCARD"},
+        {"node3.cnf", "MCARD01.CNF", false, "node3.cnf is not used: configuration names contain MCARD; using MCARD01.CNF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commandLine);
         screen().reset();
+        errorLog.lines.clear();
         std::string name = "MCARD";
         EXPECT_EQ(CNFNAME(name, c.commandLine), c.name);
         EXPECT_EQ(name, c.name);
         const bool reported = screenText().find("Invalid Configure File Specification") != std::string::npos;
         EXPECT_EQ(reported, c.invalid);
+        const std::string notice = c.notice;
+        if (notice.empty()) {
+            EXPECT_TRUE(errorLog.lines.empty()) << errorLog.lines[0];
+        } else {
+            EXPECT_NE(screenText().find(notice), std::string::npos) << screenText();
+            ASSERT_EQ(errorLog.lines.size(), 1u);
+            EXPECT_TRUE(errorLog.lines[0].ends_with(": " + notice)) << errorLog.lines[0];
+        }
     }
 }
 

@@ -82,6 +82,32 @@ TEST_F(LogonLog, MidnightBetweenTwoVisitsStartsANewFile) {
     EXPECT_EQ(fileBytes("activity.log"), "12-13-2026 TESTER Logged On  at 00:00:10\r\n");
 }
 
+TEST_F(LogonLog, AClockPutBackAcrossMidnightKeepsTheLaterDaysVisits) {
+    at(0, 0, 10, 0);
+    clock.t.day = 13;
+    EXPECT_EQ(logOn("TESTER"), 1);
+    EXPECT_EQ(logOn("TESTER"), 2);
+    at(23, 59, 58, 0);  // the clock stepped back to the evening before
+    clock.t.day = 12;
+    EXPECT_EQ(logOn("TESTER"), 3) << "a daily limit must still see the two visits";
+    EXPECT_EQ(fileBytes("activity.log"),
+              "12-13-2026 TESTER Logged On  at 00:00:10\r\n"
+              "-=-=-=-\r\n"
+              "12-13-2026 TESTER Logged On  at 00:00:10\r\n"
+              "-=-=-=-\r\n"
+              "12-12-2026 TESTER Logged On  at 23:59:58\r\n");
+    ASSERT_EQ(errorLog.lines.size(), 1u);
+    EXPECT_NE(errorLog.lines[0].find("activity.log is dated 12-13-2026, later than today (12-12-2026): the clock "
+                                     "went back; its log-ons are kept and counted"),
+              std::string::npos)
+        << errorLog.lines[0];
+    // A year back is a date going backwards too; a day after the file's starts afresh.
+    clock.t.year = 2025;
+    EXPECT_EQ(logOn("TESTER"), 4);
+    clock.t = {2026, 12, 14, 8, 0, 0, 0};
+    EXPECT_EQ(logOn("TESTER"), 1);
+}
+
 TEST_F(LogonLog, CountsOnlyLogOnLinesOfExactlyThatName) {
     // name visiting, expected count
     const struct { const char* name; int16_t count; } visits[] = {

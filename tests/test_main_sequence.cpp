@@ -43,6 +43,13 @@ protected:
         std::ofstream(dir + "/DOOR32.SYS") << "2\r\n" << callerFds[0] << "\r\n38400\r\nBBS\r\n1\r\nAnn Other\r\nANN\r\n"
                                            << "10\r\n60\r\n" << emulation << "\r\n1\r\n";
     }
+    // The temporary screen files the run made and did not take away.
+    std::vector<std::string> screenFilesLeft() {
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().starts_with("screen.")) left.push_back(e.path().filename());
+        return left;
+    }
     // After the run: all the caller received. The door closed its end as the call ended.
     std::string callerBytes() {
         const std::string got = drain(callerFds[1], 0);
@@ -80,6 +87,7 @@ TEST_F(MainSequence, LocalGameFromLogInToQuit) {
     EXPECT_EQ(players.substr(60, 10), "12-12-2026");
     EXPECT_EQ(players.substr(70, 4), std::string(4, '\0'));
     EXPECT_NE(scratch.read("activity.log").find("TESTER"), std::string::npos);
+    EXPECT_EQ(screenFilesLeft(), std::vector<std::string>{}) << "screen.LOC outlived the game";
 }
 
 TEST_F(MainSequence, ACallerWithoutAnsiIsAskedFirstThenEveryScreenInItsOrder) {
@@ -101,6 +109,7 @@ TEST_F(MainSequence, ACallerWithoutAnsiIsAskedFirstThenEveryScreenInItsOrder) {
     const std::string before = got.substr(0, got.find("Can you"));
     EXPECT_EQ(before.find("\x1b[0;"), std::string::npos) << "no colour before he says he has ANSI: " << before;
     EXPECT_NE(before.find('\x0c'), std::string::npos) << "his screen cleared with a form feed";
+    EXPECT_EQ(screenFilesLeft(), std::vector<std::string>{}) << "the node's screen file outlived the call";
 }
 
 TEST_F(MainSequence, MissingPageScheduleRingsAndTellsTheSysop) {

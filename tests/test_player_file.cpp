@@ -381,9 +381,42 @@ TEST_F(PlayerFileTest, ABlockingLockWaitTakesTheLockWhenGivenBackAndEndsWhenTheT
     });
     EXPECT_EQ(host::lockWholeFileWithin(file.fd, true, 10000), 0);
     letGo.join();
-    itimerval left{};
-    getitimer(ITIMER_REAL, &left);
-    EXPECT_EQ(left.it_value.tv_sec + left.it_value.tv_usec, 0) << "an alarm was left running";
+    // No tick of the wait's timer is left to come: a sleep past its period is not cut short.
+    const timespec pause{0, 60'000'000};
+    EXPECT_EQ(nanosleep(&pause, nullptr), 0) << "the wait's timer was left running";
+}
+
+TEST_F(PlayerFileTest, ALockWaitEndsEvenWhenItsTimerTicksBeforeTheWaitBegins) {
+    // A loaded machine: the process is held up between arming the timer and the blocking call
+    // for longer than the timer's period. The wait must end all the same.
+    const std::string path = dir + "/player.dat";
+    LockHolder holder(path);
+    ASSERT_GT(holder.pid, 0);
+    const pid_t waiter = fork();
+    if (waiter == 0) {
+        host::beforeLockWait = [] {
+            timespec until{};
+            clock_gettime(CLOCK_MONOTONIC, &until);
+            until.tv_nsec += 60'000'000;  // three periods of 20 ms, slept through the ticks
+            if (until.tv_nsec >= 1'000'000'000) {
+                until.tv_nsec -= 1'000'000'000;
+                ++until.tv_sec;
+            }
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+            }
+        };
+        host::OpenFile file(open(path.c_str(), O_RDWR));
+        _exit(file.fd >= 0 && host::lockWholeFileWithin(file.fd, true, 20) == EAGAIN ? 0 : 1);
+    }
+    ASSERT_GT(waiter, 0);
+    int status = -1;
+    for (int i = 0; i < 300 && waitpid(waiter, &status, WNOHANG) == 0; ++i) usleep(10'000);
+    if (waitpid(waiter, &status, WNOHANG) == 0) {
+        kill(waiter, SIGKILL);
+        waitpid(waiter, &status, 0);
+        FAIL() << "the lock wait was still blocked 3 s after its 20 ms";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the wait did not end in EAGAIN";
 }
 
 TEST_F(PlayerFileTest, ALockHeldElsewhereIsWaitedForAndNeverForEver) {

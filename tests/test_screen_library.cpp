@@ -88,34 +88,57 @@ TEST_F(ScreenLibrary, EachNodeHasItsOwnTemporaryFileMadeAnew) {
     EXPECT_EQ(scratch->read("screen.001"), "NEW!\r\n");
 }
 
-TEST_F(ScreenLibrary, ABrokenLibraryEndsInTheErrorTrap) {
+TEST_F(ScreenLibrary, ABrokenLibraryEndsInTheErrorTrapNamingItsFile) {
+    // The number, and for the sysop the file at fault and what is wrong with it.
+    auto failed = [](std::string& detail) {
+        try {
+            SHOWSCR("help.me");
+        } catch (const DoorFailure& f) {
+            detail = f.detail();
+            return f.number;
+        }
+        return 0;
+    };
     const struct {
         const char* what;
         std::string index;
         int failure;
+        const char* detail;  // after the door's directory
     } cases[] = {
-        {"an entry cut short", "HELP.ME,1\r\n", failure::pastEnd},
-        {"an entry cut short before the wanted one", "A.SCR,1,2\r\nB.SCR,3", failure::pastEnd},
-        {"not a number: start 0", "HELP.ME,abc,5\r\n", failure::badRecord},
-        {"a negative start", "HELP.ME,-5,3\r\n", failure::badRecord},
-        {"a negative length", "HELP.ME,1,-1\r\n", failure::badArgument},
-        {"a length over 32,767", "HELP.ME,1,40000\r\n", failure::overflow},
-        {"a number beyond 32 bits", "HELP.ME,99999999999,1\r\n", failure::overflow},
+        {"an entry cut short", "HELP.ME,1\r\n", failure::pastEnd, "/graphic.ndx: the index ends inside entry 1"},
+        {"an entry cut short before the wanted one", "A.SCR,1,2\r\nB.SCR,3", failure::pastEnd,
+         "/graphic.ndx: the index ends inside entry 2"},
+        {"not a number: start 0", "HELP.ME,abc,5\r\n", failure::badRecord,
+         "/graphic.ndx: the entry for \"HELP.ME\" starts at byte 0, before graphic.dat"},
+        {"a negative start", "HELP.ME,-5,3\r\n", failure::badRecord,
+         "/graphic.ndx: the entry for \"HELP.ME\" starts at byte -5, before graphic.dat"},
+        {"a negative length", "HELP.ME,1,-1\r\n", failure::badArgument,
+         "/graphic.ndx: the entry for \"HELP.ME\" has a negative length"},
+        {"a length over 32,767", "HELP.ME,1,40000\r\n", failure::overflow,
+         "/graphic.ndx: the entry for \"HELP.ME\" is longer than 32767 bytes"},
+        {"a number beyond 32 bits", "HELP.ME,99999999999,1\r\n", failure::overflow,
+         "/graphic.ndx: entry 1 holds a number too large for it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
         writeFile("graphic.ndx", c.index);
-        EXPECT_EQ(failureOf([] { SHOWSCR("help.me"); }), c.failure);
+        std::string detail;
+        EXPECT_EQ(failed(detail), c.failure);
+        EXPECT_EQ(detail, dir + c.detail);
         EXPECT_FALSE(exists("screen.001"));
     }
     fresh();
-    EXPECT_EQ(failureOf([] { SHOWSCR("help.me"); }), failure::fileNotFound) << "no index";
+    std::string detail;
+    EXPECT_EQ(failed(detail), failure::fileNotFound) << "no index";
+    EXPECT_EQ(detail, dir + "/graphic.ndx: No such file or directory");
     ASSERT_EQ(mkfifo((dir + "/graphic.ndx").c_str(), 0600), 0);
-    EXPECT_EQ(failureOf([] { SHOWSCR("help.me"); }), failure::pathAccess) << "a pipe for an index, never waited on";
+    EXPECT_EQ(failed(detail), failure::pathAccess) << "a pipe for an index, never waited on";
+    EXPECT_EQ(detail, dir + "/graphic.ndx: not a regular file");
 
     fresh();
     writeFile("graphic.ndx", "HELP.ME,7,6\r\n");
     unlink((dir + "/graphic.dat").c_str());
-    EXPECT_EQ(failureOf([] { SHOWSCR("help.me"); }), failure::fileNotFound) << "the data file gone since start-up";
+    EXPECT_EQ(failed(detail), failure::fileNotFound) << "the data file gone since start-up";
+    EXPECT_EQ(detail, dir + "/graphic.dat: No such file or directory");
 }

@@ -76,7 +76,7 @@ TEST_F(StartDoor, AMissingDropFileGivesTheThreeTexts) {
         EXPECT_EQ(errorLog.lines[0].substr(errorLog.lines[0].find(": ") + 2), c.shown);
         const size_t check = shown.find("Check your configuration file.", at);
         ASSERT_NE(check, std::string::npos);
-        EXPECT_NE(shown.find("To play locally type:   <doorname.exe>  LOCAL", check), std::string::npos);
+        EXPECT_NE(shown.find("To play locally type:   mosscard LOCAL", check), std::string::npos);
         EXPECT_EQ(logins, 0);
     }
 }
@@ -244,6 +244,32 @@ TEST_F(StartDoor, ClockEntryTimeAndSeed) {
     for (int32_t& d : drawn) d = RANDOM1();
     SEEDRAND("12-12-202610:07:30 36450.25");
     for (int32_t d : drawn) EXPECT_EQ(RANDOM1(), d);
+}
+
+TEST_F(StartDoor, NodesStartedInTheSameHundredthDealDifferently) {
+    auto firstDraws = [&](int16_t node) {
+        startAfresh();
+        config.dropPath = dir;
+        kit.localMode = 1;
+        clock.t = {2026, 12, 12, 10, 7, 30, 25};
+        std::vector<std::string> lines = doorSys("COM0:");
+        lines[3] = std::to_string(node);  // line 4: the node number
+        useDropFile("DOOR.SYS", lines);
+        STARTDOOR("", &fakeLogin);
+        EXPECT_EQ(caller.nodeNumber, node);
+        std::vector<int32_t> drawn(5);
+        for (int32_t& d : drawn) d = RANDOM1();
+        return drawn;
+    };
+    const std::vector<int32_t> one = firstDraws(1), two = firstDraws(2), three = firstDraws(3);
+    EXPECT_NE(one, two);
+    EXPECT_NE(two, three);
+    EXPECT_NE(one, three);
+    // Node 1 draws as designed; another node's seed is the designed one with its number after it.
+    SEEDRAND("12-12-202610:07:30 36450.25");
+    for (int32_t d : one) EXPECT_EQ(RANDOM1(), d);
+    SEEDRAND("12-12-202610:07:30 36450.25 node 3");
+    for (int32_t d : three) EXPECT_EQ(RANDOM1(), d);
 }
 
 TEST_F(StartDoor, OversizedTextsFromTheDropFileStayOnTheirRows) {

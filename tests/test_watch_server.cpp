@@ -217,6 +217,31 @@ TEST_F(WatchServerTest, OneWatcherTooManyIsToldTheNodeIsBusy) {
     EXPECT_EQ(receive(extra), "(closed)");
 }
 
+TEST_F(WatchServerTest, PeersThatNeverAttachLoseTheirSlotsAndTheSysopGetsIn) {
+    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    server.attachWithinMs = 300;
+    // Four connections that read the hello and then say nothing.
+    for (size_t i = 0; i < host::WatchServer::kMaxWatchers; ++i) connectTo();
+    serve();
+    ASSERT_EQ(server.watchers.size(), host::WatchServer::kMaxWatchers);
+    // The door's own wait wakes for the timer: no one has to connect for them to go.
+    pollfd p{server.pollFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1) << "nothing woke the door when their time was up";
+    server.serve(screen, keys);
+    EXPECT_TRUE(server.watchers.empty());
+    for (size_t i = 0; i < host::WatchServer::kMaxWatchers; ++i) {
+        receive(fds[i]);  // the hello
+        EXPECT_EQ(receive(fds[i]), "(closed)");
+    }
+    // The sysop attaches, and stays attached past the time.
+    host::TextScreen copy;
+    attached(copy);
+    usleep(400'000);
+    serve();
+    EXPECT_EQ(server.watchers.size(), 1u);
+    EXPECT_TRUE(server.watched());
+}
+
 TEST_F(WatchServerTest, TheSocketIsReplacedWhenStaleKeptWhenLiveAndRemovedOnlyByItsOwnDoor) {
     // Left by a door that was killed: bound, never removed, nobody listening.
     {

@@ -27,22 +27,13 @@ int16_t readDropFileOfType() {
     }
 }
 
-int16_t readDropFile() {
-    const int16_t result = readDropFileOfType();
-    // A caller chooses his own name on the BBS; it is shown to him and, on the scoreboard, to
-    // every other caller, and stored in the player file.
-    caller.userName = withoutTerminalControls(caller.userName);
-    return result;
-}
-
 [[noreturn]] void unreadableDropFile() {
-    const std::string name = config.dropType == droptype::doorSys ? "DOOR.SYS" : config.dropFileName;
     // The file as the sysop finds it on Linux, and what the system said of it.
-    const std::string where = whyUnreadable(config.dropPath + "\\" + name);
+    const std::string where = whyUnreadable(dropFileDosName());
     logFault("Could Not Read " + where);
     CONWRITE(kit.crlf + kit.crlf + "ERROR - Could Not Read " + where + kit.crlf);
     CONWRITE(kit.crlf + kit.crlf + "Check your configuration file." + kit.crlf);
-    CONWRITE(kit.crlf + "To play locally type:   <doorname.exe>  LOCAL" + kit.crlf);
+    CONWRITE(kit.crlf + "To play locally type:   mosscard LOCAL" + kit.crlf);
     throw DoorExit{};
 }
 
@@ -61,7 +52,20 @@ std::string seedText(const host::LocalTime& t) {
     return text;
 }
 
-// What the command line, the drop file and the configuration say of the caller's line.
+}  // namespace
+
+int16_t readDropFile() {
+    const int16_t result = readDropFileOfType();
+    // A caller chooses his own name on the BBS; it is shown to him and, on the scoreboard, to
+    // every other caller, and stored in the player file.
+    caller.userName = withoutTerminalControls(caller.userName);
+    return result;
+}
+
+std::string dropFileDosName() {
+    return config.dropPath + "\\" + (config.dropType == droptype::doorSys ? "DOOR.SYS" : config.dropFileName);
+}
+
 LineRequest lineRequest(bool localWord, const LineGiven& given) {
     LineRequest r;
     r.given = given;
@@ -82,6 +86,7 @@ LineRequest lineRequest(bool localWord, const LineGiven& given) {
     return r;
 }
 
+namespace {
 void openCallerLine(const LineChoice& line) {
     kit.localMode = 0;
     if (COMOPENLINE(line) == 0) return;
@@ -123,7 +128,11 @@ void STARTDOOR(std::string_view commandLine, LocalLoginHook localLogin, const Li
             localLogin();
     }
 
-    SEEDRAND(seedText(host::machine.clock->now()));
+    // Nodes started by one event (a BBS bringing all its lines up) read the same hundredth of a
+    // second: the node number tells their deals apart. Node 1, and local play, seed as designed.
+    std::string seed = seedText(host::machine.clock->now());
+    if (caller.nodeNumber > 1) seed += " node " + std::to_string(caller.nodeNumber);
+    SEEDRAND(seed);
 
     // Below COM3 the driver's standard addresses are used.
     if (caller.comPort < 3) {

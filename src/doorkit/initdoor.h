@@ -30,6 +30,14 @@ int16_t READSFDOORS();
 int16_t READCALLINFO();
 int16_t READDOOR32();
 
+// The drop file the configuration names, read by its format's reader into `caller` (its name
+// made safe to show): 1 when it cannot be opened, else 0.
+int16_t readDropFile();
+// That file's DOS-style name (DOOR.SYS whatever line 10 adds to it).
+std::string dropFileDosName();
+// What the command line, the drop file and the configuration say of the caller's line.
+LineRequest lineRequest(bool localWord, const LineGiven& given);
+
 // The local log-in lives above the kit, so the main sequence hands it in.
 using LocalLoginHook = void (*)();
 

@@ -3,8 +3,10 @@
 #include <charconv>
 
 const char* const kUsage =
-    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT]\n"
+    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT]
+"
     "                [--charset auto|cp437|utf8 | --utf8] [--help | -h | -?] [--version]\n"
+    "       mosscard --check [LOCAL] [NAME.CNF]\n"
     "       mosscard --watch [N | PATH]\n"
     "\n"
     "A card game door for bulletin-board systems. Run it in the door's directory.\n"
@@ -21,6 +23,10 @@ const char* const kUsage =
     "  --utf8       the same as --charset utf8\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n"
+    "  --check      check this node's set-up as the BBS's user would run it: the configuration,\n"
+    "               the drop file, the files the door writes and the caller's line; changes\n"
+    "               nothing, opens no serial device; prints \"ready\" (exit 0) or each problem\n"
+    "               (exit 1)\n"
     "  --watch N    show node N's local screen on this terminal and type its sysop's keys\n"
     "               (node N of the door's directory, or the socket PATH); Ctrl-] detaches.\n"
     "               Without N, list the running nodes and their callers\n";
@@ -90,6 +96,10 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "-h" || a == "-?") {
             o.help = true;  // what people type first; no door's command-line word looks like it
+        } else if (a.size() > 1 && a[0] == '-' && a[1] != '-') {
+            // A typing slip such as -x must not start a call that looks for a drop file.
+            o.error = "unknown option " + a;
+            break;
         } else if (a.rfind("--", 0) != 0) {
             if (!o.commandLine.empty()) o.commandLine += ' ';
             o.commandLine += a;
@@ -113,6 +123,8 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--check") {
+            o.check = true;
         } else if (isOption(a, "--watch")) {
             o.watch = true;
             // The node is optional: without one the running nodes are listed.
@@ -141,5 +153,7 @@ ProgramOptions parseArguments(const std::vector<std::string>& args) {
     }
     if (o.error.empty() && o.watch && (o.line.kind != LineGiven::Kind::None || o.charsetGiven || !o.commandLine.empty()))
         o.error = "--watch takes nothing but a node number or a socket's path";
+    if (o.error.empty() && o.check && (o.watch || o.line.kind != LineGiven::Kind::None))
+        o.error = "--check takes nothing but LOCAL and the configuration's name";
     return o;
 }

@@ -15,6 +15,7 @@ struct ProgramOptions {
     bool charsetGiven = false;  // named on the command line
     bool help = false;
     bool version = false;
+    bool check = false;       // --check: report whether this node is set up to take a caller
     bool watch = false;       // --watch: the sysop's window on a running node, not a door
     std::string watchTarget;  // its node number or socket path; empty: list the nodes
     std::string error;        // set when the options cannot be understood

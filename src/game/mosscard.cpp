@@ -150,5 +150,6 @@ int RunDoor(const ProgramOptions& options) {
         flushOutput();
     } catch (...) {
     }
+    removeScreenFile();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +31,24 @@ void FileErrorLog::append(std::string_view line) {
     // A pipe or a device put in its place cannot hold the door; a log that cannot be written
     // must not end the door a second time.
     OpenFile file;
-    if (openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, file) == 0) writeWhole(file.fd, text);
+    int err = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, file);
+    errno = 0;
+    if (err == 0 && !writeWhole(file.fd, text)) err = errno != 0 ? errno : EIO;
+    if (err == 0 || !journal) return;
+    if (!toldWhy) {
+        journal("cannot write " + path + ": " + systemReason(err) + "; its lines go here");
+        toldWhy = true;
+    }
+    journal(line);
+}
+
+void FileErrorLog::systemJournal(std::string_view line) {
+    static const bool opened = [] {
+        openlog("mosscard", LOG_PID, LOG_USER);
+        return true;
+    }();
+    (void)opened;
+    syslog(LOG_ERR, "%.*s", static_cast<int>(line.size()), line.data());
 }
 
 void FileErrorLog::noteCallerFd(int fd) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/shared_file.h"
+
 namespace host {
 
 Machine machine;
@@ -44,11 +46,21 @@ void installSignalHandlers() {
     struct sigaction sa{};
     sa.sa_handler = onEnd;
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &sa, nullptr);
+    // Every signal whose default would end the door without a word asks for the call to end
+    // instead, so the door leaves as for SIGTERM: the caller's line closed, its socket removed.
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                  SIGSTKFLT})
+        sigaction(s, &sa, nullptr);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        if (s != lockWaitSignal()) sigaction(s, &sa, nullptr);
+    installLockWaitHandler();
     sa.sa_handler = onFatal;
     sa.sa_flags = SA_RESETHAND;
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &sa, nullptr);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU}) sigaction(s, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);  // a dead line is a lost carrier, seen at the write
+    // A file grown past the size limit: the write fails with EFBIG and reaches the failed-write
+    // error, instead of the signal ending the door in the middle of a record.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void ignoreBreakSignals() {
@@ -83,6 +95,7 @@ void SystemShell::run() {
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);  // ignored signals stay ignored across exec
         signal(SIGTSTP, SIG_DFL);  // the sysop's shell has job control
         execl(sh, sh, "-i", static_cast<char*>(nullptr));
         _exit(127);

@@ -23,7 +23,7 @@ void closeOnExecFromThree() {
 
 // In the child: what the door set up for itself is not the program's.
 [[noreturn]] void becomeDetached(std::vector<char*>& argv, int report) {
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP})
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP})
         signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

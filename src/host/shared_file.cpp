@@ -1,6 +1,7 @@
 #include "host/shared_file.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace host {
 
@@ -52,14 +54,36 @@ int setLock(int fd, short type, int command) {
     }
 }
 
-void onAlarm(int) {}
+void onLockTimer(int) {}
 
-void armAlarm(int ms) {
-    itimerval t{};
-    t.it_value.tv_sec = ms / 1000;
-    t.it_value.tv_usec = (ms % 1000) * 1000;
-    setitimer(ITIMER_REAL, &t, nullptr);
-}
+// A timer that interrupts this thread every `ms` until it is deleted: a repeating one, so that a
+// tick that comes before fcntl has begun to block (a loaded machine) is followed by another that
+// ends the wait. Aimed at the calling thread, so no other thread takes the signal instead.
+struct LockWaitTimer {
+    timer_t id{};
+    bool made = false;
+    explicit LockWaitTimer(int ms) {
+        sigevent ev{};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = lockWaitSignal();
+        ev._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+        if (timer_create(CLOCK_MONOTONIC, &ev, &id) != 0) return;
+        made = true;
+        itimerspec t{};
+        t.it_value.tv_sec = ms / 1000;
+        t.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+        t.it_interval = t.it_value;
+        if (timer_settime(id, 0, &t, nullptr) != 0) {
+            timer_delete(id);
+            made = false;
+        }
+    }
+    ~LockWaitTimer() {
+        if (made) timer_delete(id);
+    }
+    LockWaitTimer(const LockWaitTimer&) = delete;
+    LockWaitTimer& operator=(const LockWaitTimer&) = delete;
+};
 }  // namespace
 
 int openRegularFile(const std::string& path, int flags, OpenFile& out) {
@@ -88,20 +112,33 @@ int tryLockWholeFile(int fd, bool exclusive) {
     return err == EACCES ? EAGAIN : err;  // some systems answer a held lock with EACCES
 }
 
-int lockWholeFileWithin(int fd, bool exclusive, int ms) {
-    if (ms <= 0) return tryLockWholeFile(fd, exclusive);
-    // The kernel hands the lock over the moment it is given back; an alarm without SA_RESTART
-    // bounds the blocking wait, so the caller can look at its line and signals between waits.
+int lockWaitSignal() { return SIGRTMIN + 2; }
+
+bool installLockWaitHandler() {
+    // Without SA_RESTART: the tick ends the blocking wait.
     static const bool handled = [] {
         struct sigaction sa{};
-        sa.sa_handler = onAlarm;
+        sa.sa_handler = onLockTimer;
         sigemptyset(&sa.sa_mask);
-        return sigaction(SIGALRM, &sa, nullptr) == 0;
+        return sigaction(lockWaitSignal(), &sa, nullptr) == 0;
     }();
-    if (!handled) return EAGAIN;
-    armAlarm(ms);
-    const int err = setLockOnce(fd, exclusive ? F_WRLCK : F_RDLCK, F_SETLKW);
-    armAlarm(0);
+    return handled;
+}
+
+void (*beforeLockWait)() = nullptr;
+
+int lockWholeFileWithin(int fd, bool exclusive, int ms) {
+    if (ms <= 0) return tryLockWholeFile(fd, exclusive);
+    // The kernel hands the lock over the moment it is given back; the timer bounds the blocking
+    // wait, so the caller can look at its line and signals between waits.
+    if (!installLockWaitHandler()) return EAGAIN;
+    int err = 0;
+    {
+        LockWaitTimer timer(ms);
+        if (!timer.made) return EAGAIN;
+        if (beforeLockWait) beforeLockWait();
+        err = setLockOnce(fd, exclusive ? F_WRLCK : F_RDLCK, F_SETLKW);
+    }
     // EDEADLK: the kernel saw a cycle with another waiter; trying again later resolves it.
     return err == EINTR || err == EACCES || err == EDEADLK ? EAGAIN : err;
 }

@@ -43,9 +43,17 @@ int fileProblem(const std::string& path);
 int lockWholeFile(int fd, bool exclusive);
 // The same without waiting: EAGAIN while another process holds a lock in the way.
 int tryLockWholeFile(int fd, bool exclusive);
-// Waits up to ms for the lock (the process's real-time alarm bounds the wait): 0, EAGAIN when
-// another process still holds it, or the errno of the refusal.
+// Waits up to about ms for the lock (a timer that repeats until the wait is over bounds it,
+// however late the blocking call starts): 0, EAGAIN when another process still holds it, or the
+// errno of the refusal.
 int lockWholeFileWithin(int fd, bool exclusive, int ms);
+// The signal that timer raises (a real-time one, so SIGALRM stays a request to end the call), and
+// putting its do-nothing handler in place; false when it cannot be.
+int lockWaitSignal();
+bool installLockWaitHandler();
+// Called between arming the timer and the blocking call: tests stretch that moment to make the
+// timer's first tick come before the wait begins.
+extern void (*beforeLockWait)();
 // Gives the lock back; 0 or errno.
 int unlockWholeFile(int fd);
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -81,10 +82,11 @@ int connectNode(const std::string& path, WatchHello& hello, std::string& error) 
         else error = std::strerror(e);
         return -1;
     }
-    // The other end must be a door of this user (or root's): no one else's screen is believed.
-    if (!peerIsOwnUserOrRoot(fd) && geteuid() != 0) {
+    // The other end must be a door of this user (or root's): no one else's screen is believed,
+    // and root's keys go only to the door it expects.
+    if (const std::string problem = watchOwnerProblem(fd, path); !problem.empty()) {
         ::close(fd);
-        error = path + " belongs to another user";
+        error = problem;
         return -1;
     }
     std::string m;
@@ -140,7 +142,31 @@ std::string watchLoop(int fd, SysopConsole& console) {
     }
 }
 
+std::string userName(uid_t uid) {
+    const passwd* pw = getpwuid(uid);
+    return pw ? std::string(pw->pw_name) + " (" + std::to_string(uid) + ")" : "uid " + std::to_string(uid);
+}
+
 }  // namespace
+
+std::string watchOwnerProblem(int fd, const std::string& path) {
+    if (geteuid() != 0) return peerIsOwnUserOrRoot(fd) ? "" : path + " belongs to another user";
+    // Root may be anyone's: it trusts only a door of its own or of the door directory's owner, the
+    // user the BBS runs the door as. Another user's socket could be anything that user made.
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    struct stat sock{}, dir{};
+    const size_t slash = path.rfind('/');
+    const std::string dirPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || len != sizeof peer ||
+        lstat(path.c_str(), &sock) != 0 || stat(dirPath.c_str(), &dir) != 0)
+        return path + ": its owner cannot be told";
+    for (const uid_t uid : {peer.uid, sock.st_uid})
+        if (uid != 0 && uid != dir.st_uid)
+            return path + " belongs to " + userName(uid) + ", not to root or to " + userName(dir.st_uid) +
+                   ", who owns " + dirPath + "; not watched";
+    return "";
+}
 
 std::string watchTargetPath(std::string_view target) {
     return isNumber(target) ? watchSocketName(std::stoi(std::string(target))) : std::string(target);

@@ -4,6 +4,7 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "host/machine.h"
 #include "host/watch_protocol.h"
@@ -62,6 +64,12 @@ bool answers(const sockaddr_un& a) {
     return live;
 }
 
+int64_t monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 }  // namespace
 
 bool WatchServer::open(std::string_view socketName, int node, std::string_view callerName) {
@@ -94,7 +102,11 @@ bool WatchServer::open(std::string_view socketName, int node, std::string_view c
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = listenFd;
-    if (listen(listenFd, 8) != 0 || epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev) != 0) {
+    epoll_event tick{};
+    tick.events = EPOLLIN;
+    tick.data.fd = timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (listen(listenFd, 8) != 0 || epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev) != 0 || timerFd < 0 ||
+        epoll_ctl(epollFd, EPOLL_CTL_ADD, timerFd, &tick) != 0) {
         close();
         return false;
     }
@@ -121,7 +133,8 @@ void WatchServer::close() {
     }
     if (epollFd >= 0) ::close(epollFd);
     if (dirFd >= 0) ::close(dirFd);
-    listenFd = epollFd = dirFd = -1;
+    if (timerFd >= 0) ::close(timerFd);
+    listenFd = epollFd = dirFd = timerFd = -1;
     name.clear();
 }
 
@@ -131,12 +144,18 @@ bool WatchServer::watched() const {
 
 void WatchServer::serve(const TextScreen& screen, KeyQueue& keys) {
     if (epollFd < 0) return;
-    epoll_event events[kMaxWatchers + 1];
-    const int n = epoll_wait(epollFd, events, static_cast<int>(kMaxWatchers + 1), 0);
-    bool newcomer = false;
+    epoll_event events[kMaxWatchers + 2];
+    const int n = epoll_wait(epollFd, events, static_cast<int>(kMaxWatchers + 2), 0);
+    bool newcomer = false, silent = false;
     for (int i = 0; i < n; ++i) {
         if (events[i].data.fd == listenFd) {
             newcomer = true;  // after the watchers: a descriptor closed here may come back there
+            continue;
+        }
+        if (events[i].data.fd == timerFd) {
+            uint64_t ticks = 0;
+            (void)!::read(timerFd, &ticks, sizeof ticks);
+            silent = true;
             continue;
         }
         for (size_t k = 0; k < watchers.size(); ++k) {
@@ -150,7 +169,31 @@ void WatchServer::serve(const TextScreen& screen, KeyQueue& keys) {
         }
     }
     dropMarked();
+    if (silent) dropSilent();
     if (newcomer) accept();
+}
+
+void WatchServer::dropSilent() {
+    const int64_t now = monotonicMs();
+    int64_t next = -1;  // the earliest time still to come
+    for (Watcher& w : watchers) {
+        if (w.attached || w.fd < 0) continue;
+        const int64_t due = w.since + attachWithinMs;
+        if (due <= now) {
+            ::close(w.fd);
+            w.fd = -1;
+        } else if (next < 0 || due < next) {
+            next = due;
+        }
+    }
+    dropMarked();
+    itimerspec t{};
+    if (next >= 0) {
+        const int64_t ms = std::max<int64_t>(next - now, 1);
+        t.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+        t.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    }
+    timerfd_settime(timerFd, 0, &t, nullptr);
 }
 
 void WatchServer::accept() {
@@ -164,6 +207,7 @@ void WatchServer::accept() {
             ::close(fd);  // not a byte for a stranger
             continue;
         }
+        if (watchers.size() >= kMaxWatchers) dropSilent();  // the timer may not have been served yet
         if (watchers.size() >= kMaxWatchers) {
             const std::string busy =
                 watchNotice("this node already has " + std::to_string(kMaxWatchers) + " watchers");
@@ -178,8 +222,9 @@ void WatchServer::accept() {
             ::close(fd);
             continue;
         }
-        watchers.push_back(Watcher{fd});
+        watchers.push_back(Watcher{fd, false, false, monotonicMs()});
         if (!send(watchers.back(), hello)) dropMarked();
+        dropSilent();  // sets the timer for this newcomer (or an earlier one)
     }
 }
 

@@ -21,14 +21,21 @@ namespace host {
 struct WatchServer {
     static constexpr size_t kMaxWatchers = 4;
 
+    // A peer that has not asked to attach by then is dropped: one that connects and says
+    // nothing must not hold a slot (four of them would keep the sysop out).
+    static constexpr int kAttachWithinMs = 5000;
+
     struct Watcher {
         int fd = -1;
         bool attached = false;
         bool behind = false;  // a change did not fit its queue: a snapshot is due when it drains
+        int64_t since = 0;    // when it connected (monotonic ms)
     };
 
     int listenFd = -1;
     int epollFd = -1;
+    int timerFd = -1;         // rings when the earliest unattached peer's time is up
+    int attachWithinMs = kAttachWithinMs;
     int dirFd = -1;           // the door's directory, for removing the socket from anywhere
     std::string name;
     dev_t dev = 0;            // the socket file this door made, so no other door's is removed
@@ -66,6 +73,8 @@ private:
     void setBehind(Watcher& w, bool behind);
     void drop(size_t index);
     void dropMarked();
+    // Drops the peers whose time to attach is up and sets the timer for the next one.
+    void dropSilent();
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "present/login.h"
 
+#include <algorithm>
+
 #include "doorkit/initdoor.h"
 #include "driver/console.h"
 #include "driver/keyboard_video.h"
@@ -42,6 +44,7 @@ int16_t DVCHECK(int16_t& flag) {
 }
 
 std::string CNFNAME(std::string& name, std::string_view commandLine) {
+    const std::string base = name;
     const std::string line = host::asciiUpper(commandLine);
     const size_t p = line.find(host::asciiUpper(name));
     if (p != std::string::npos) {
@@ -53,6 +56,20 @@ std::string CNFNAME(std::string& name, std::string_view commandLine) {
     if (name.size() < 4 || host::asciiUpper(name.substr(name.size() - 4)) != ".CNF")
         SAYLINE("Invalid Configure File Specification", 1, 1);
     name = host::asciiUpper(name);
+    // Only names with the base in them are taken; a sysop who named another file must learn
+    // which one is read instead, before its messages speak of the wrong file.
+    for (size_t at = 0; at < commandLine.size();) {
+        const size_t end = std::min(commandLine.find(' ', at), commandLine.size());
+        const std::string_view word = commandLine.substr(at, end - at);
+        const std::string upper = host::asciiUpper(word);
+        if (upper.ends_with(".CNF") && !upper.ends_with(name)) {
+            const std::string notice = std::string(word) + " is not used: configuration names contain " +
+                                       host::asciiUpper(base) + "; using " + name;
+            CONWRITELOCAL(notice + "\r\n");
+            logFault(notice);
+        }
+        at = end + 1;
+    }
     return name;
 }
 

@@ -9,6 +9,7 @@
 
 #include "doorkit/kit.h"
 #include "doorkit/shared_files.h"
+#include "host/door_files.h"
 #include "host/machine.h"
 
 namespace {
@@ -23,6 +24,24 @@ struct LogScan {
     bool endsWithBreak = true;   // an empty file needs no break either
     int32_t matches = 0;
 };
+
+// MM-DD-YYYY as a number that orders dates; -1 for anything else.
+long dateOrder(std::string_view date) {
+    if (date.size() != kDateLength || date[2] != '-' || date[5] != '-') return -1;
+    long v[3] = {};
+    const size_t at[3] = {6, 0, 3}, len[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i)
+        for (size_t k = at[i]; k < at[i] + len[i]; ++k) {
+            if (date[k] < '0' || date[k] > '9') return -1;
+            v[i] = v[i] * 10 + (date[k] - '0');
+        }
+    return v[0] * 10000 + v[1] * 100 + v[2];
+}
+
+bool isLaterDate(std::string_view fileDate, std::string_view today) {
+    const long file = dateOrder(fileDate), now = dateOrder(today);
+    return file >= 0 && now >= 0 && file > now;
+}
 
 void scanLog(int fd, std::string_view fileName, std::string_view userName, LogScan& scan) {
     // A line longer than a log-on line of this name cannot match; one byte more still tells a
@@ -125,7 +144,16 @@ void LOGONLOG(const std::string& fileName, const std::string& userName, int16_t&
     std::string add;
     off_t at = size;
     int32_t visits = scan.matches + 1;
-    if (size == 0 || scan.firstLineStart != today) {
+    if (size != 0 && scan.firstLineStart != today && isLaterDate(scan.firstLineStart, today)) {
+        // The clock was put back across midnight: the file still holds the later day's visits,
+        // and emptying it would hand every caller his visits again. It keeps them, and this
+        // visit joins them, until the clock reaches a day after the file's.
+        logFault(host::absolutePath(fileName) + " is dated " + scan.firstLineStart + ", later than today (" +
+                 today + "): the clock went back; its log-ons are kept and counted");
+        if (!scan.endsWithBreak) add += "\r\n";
+        add += kSeparator;
+        add += "\r\n";
+    } else if (size == 0 || scan.firstLineStart != today) {
         // Yesterday's file, or none yet. Emptied rather than deleted: a node already waiting
         // for the lock holds this very file open and must not write into a deleted one.
         if (ftruncate(file.fd, 0) != 0) failErrno(errno, fileName);

@@ -1,6 +1,7 @@
 #include "present/screen_library.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include "doorkit/kit.h"
 #include "host/ascii_text.h"
 #include "host/door_files.h"
+#include "host/error_log.h"
 #include "host/shared_file.h"
 
 namespace {
@@ -98,27 +100,37 @@ bool lookUpScreen(ScreenIndex& index, std::string_view wanted, ScreenEntry& foun
     return loose;
 }
 
+namespace {
+// A failure of the library, naming its file as every other failure names its own.
+[[noreturn]] void failLibrary(int number, const char* fileName, const std::string& reason) {
+    throw DoorFailure(number, 0, host::absolutePath(fileName), reason);
+}
+
+std::string entryName(const ScreenEntry& e) { return "the entry for \"" + e.name + "\""; }
+}  // namespace
+
 std::string readScreenBytes(std::string_view dataFile, const ScreenEntry& e) {
-    if (e.start < 1) fail(failure::badRecord);
-    if (e.length < 0) fail(failure::badArgument);
-    if (e.length > kMaxScreenLength) fail(failure::overflow);
     const std::string path = host::resolvePath(dataFile);
     host::OpenFile file;
     if (const int err = host::openRegularFile(path, O_RDONLY, file)) {
-        if (err == host::kNotRegularFile) fail(failure::pathAccess);
-        failErrno(err);
+        if (err == host::kNotRegularFile) throw DoorFailure(failure::pathAccess, 0, host::absolutePath(dataFile), host::systemReason(err));
+        failErrno(err, dataFile);
     }
     return readScreenBytes(file.fd, e);
 }
 
 std::string readScreenBytes(int dataFd, const ScreenEntry& e) {
-    if (e.start < 1) fail(failure::badRecord);
-    if (e.length < 0) fail(failure::badArgument);
-    if (e.length > kMaxScreenLength) fail(failure::overflow);
+    if (e.start < 1)
+        failLibrary(failure::badRecord, kScreenIndex,
+                    entryName(e) + " starts at byte " + std::to_string(e.start) + ", before graphic.dat");
+    if (e.length < 0) failLibrary(failure::badArgument, kScreenIndex, entryName(e) + " has a negative length");
+    if (e.length > kMaxScreenLength)
+        failLibrary(failure::overflow, kScreenIndex,
+                    entryName(e) + " is longer than " + std::to_string(kMaxScreenLength) + " bytes");
     std::string bytes(static_cast<size_t>(e.length), ' ');
     // An entry that runs past the end of the data file gives the bytes that are there.
     const ssize_t n = host::readAt(dataFd, bytes.data(), bytes.size(), static_cast<off_t>(e.start) - 1);
-    if (n < 0) failErrno(errno);
+    if (n < 0) failErrno(errno, kScreenData);
     bytes.resize(static_cast<size_t>(n));
     return bytes;
 }
@@ -131,24 +143,56 @@ std::string screenFileName() {
 }
 
 namespace {
+// The screen file this run made, so that it goes when the door ends (and nothing else does).
+struct MadeScreenFile {
+    std::string path;  // absolute: a DOS shell may leave the door in another directory
+    dev_t dev = 0;
+    ino_t ino = 0;
+} made;
+
 // The file is made anew: whatever stood under that name (an earlier screen, a link) goes first.
 void writeScreenFile(const std::string& name, const std::string& bytes) {
     const std::string path = host::resolvePath(name);
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) failErrno(errno);
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) failErrno(errno, name);
     host::OpenFile file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (file.fd < 0) failErrno(errno);
-    if (const int err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0)) failErrno(err);
-    if (const int err = file.close()) failErrno(err);
+    if (file.fd < 0) failErrno(errno, name);
+    struct stat st{};
+    if (fstat(file.fd, &st) == 0) made = {host::absolutePath(name), st.st_dev, st.st_ino};
+    if (const int err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0)) failErrno(err, name);
+    if (const int err = file.close()) failErrno(err, name);
 }
 }  // namespace
 
+void removeScreenFile() {
+    if (made.path.empty()) return;
+    struct stat st{};
+    if (lstat(made.path.c_str(), &st) == 0 && st.st_dev == made.dev && st.st_ino == made.ino)
+        unlink(made.path.c_str());
+    made = {};
+}
+
 void SHOWSCR(std::string_view name) {
-    if (ACCESS(kScreenIndex) != 0) fail(failure::fileNotFound);
+    if (ACCESS(kScreenIndex) != 0) {
+        const int err = host::fileProblem(host::resolvePath(kScreenIndex));
+        failLibrary(failure::fileNotFound, kScreenIndex, host::systemReason(err != 0 ? err : ENOENT));
+    }
     DoorLines lines;
-    if (!loadDoorLines(kScreenIndex, lines)) fail(failure::pathAccess);
+    if (!loadDoorLines(kScreenIndex, lines)) {
+        const int err = host::fileProblem(host::resolvePath(kScreenIndex));
+        failLibrary(failure::pathAccess, kScreenIndex, host::systemReason(err != 0 ? err : EIO));
+    }
     ScreenIndex index = screenIndexOf(lines.data);
     ScreenEntry entry;
-    if (!lookUpScreen(index, name, entry)) {
+    bool found = false;
+    try {
+        found = lookUpScreen(index, name, entry);
+    } catch (const DoorFailure& f) {
+        const std::string which = "entry " + std::to_string(index.entriesRead + 1);
+        failLibrary(f.number, kScreenIndex,
+                    f.number == failure::pastEnd ? "the index ends inside " + which
+                                                 : which + " holds a number too large for it");
+    }
+    if (!found) {
         SHOWFILE(name);
         return;
     }

@@ -50,3 +50,7 @@ std::string screenFileName();
 // Shows a screen: from the library through the node's temporary file when the index names it,
 // else from a file of that name.
 void SHOWSCR(std::string_view name);
+
+// Removes the node's screen file when this run made it and it is still that file: it is made
+// anew for every screen, so nothing is lost, and no node leaves one behind.
+void removeScreenFile();

@@ -2,6 +2,7 @@
 import fcntl
 import os
 import random
+import resource
 import signal
 import sys
 import time
@@ -185,6 +186,29 @@ def hang_up_ends_a_lock_wait():
     waiting_on_a_lock(lambda caller, pid: caller.close(), "the hang-up")
 
 
+def file_size_limit_is_a_failed_write():
+    """A file-size limit (SIGXFSZ) reached while player.dat grows: the designed failed-write
+    error (61), not a door killed mid-record; the signal sent by hand changes nothing either."""
+    ddir = door_dir(DATA)
+    # Players enough that player.dat outgrows every screen the door writes to its screen file:
+    # the one write that meets the limit is the new caller's record, at the limit itself.
+    others = b"".join(("PLAYER %d" % i).encode().ljust(30) * 2 + b"12-12-2026" + bytes(4) for i in range(60))
+    with open(os.path.join(ddir, "player.dat"), "wb") as f:
+        f.write(others)
+    caller, node, pid = start_socket_call(BINARY, ddir)
+    caller.decoder = BbsDecoder()
+    resource.prlimit(pid, resource.RLIMIT_FSIZE, (len(others), len(others)))
+    caller.to_board()
+    os.kill(pid, signal.SIGXFSZ)
+    time.sleep(0.2)
+    check(alive(pid), "SIGXFSZ sent by hand ended the door")
+    caller.type("N")  # the first game is recorded: the record is appended
+    caller.wait_for("Error # =  61")
+    code = node.wait(timeout=15)
+    check(code == 0, "the node ended with %d" % code)
+    check(player_file(ddir) == others, "player.dat changed")
+
+
 def utf8_caller():
     caller, node, pid, _ = on_board(utf8=True)
     t = caller.text()
@@ -206,4 +230,5 @@ sys.exit(run([
     ("a UTF-8 caller sees the glyphs in UTF-8", utf8_caller),
     ("SIGTERM ends a wait for a locked player file", sigterm_ends_a_lock_wait),
     ("a hang-up ends a wait for a locked player file", hang_up_ends_a_lock_wait),
+    ("a file-size limit reached is a failed write, not a killed door", file_size_limit_is_a_failed_write),
 ]))

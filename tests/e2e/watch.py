@@ -167,7 +167,8 @@ def page_answered_and_chat_through_the_watch():
 def the_socket_goes_with_its_door():
     ddir = door_dir(DATA)
     path = os.path.join(ddir, SOCKET)
-    for sig in (signal.SIGTERM, signal.SIGSEGV, signal.SIGKILL):
+    # SIGUSR1 and SIGALRM end a door by default: it ends as for SIGTERM, and cleans up.
+    for sig in (signal.SIGTERM, signal.SIGUSR1, signal.SIGALRM, signal.SIGSEGV, signal.SIGKILL):
         caller, node, pid = call(ddir, "CALLER %d" % sig)
         check(os.path.exists(path), "no socket while the door runs")
         os.kill(pid, sig)
