@@ -3,8 +3,7 @@
 #include <charconv>
 
 const char* const kUsage =
-    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT]
-"
+    "usage: mosscard [LOCAL] [NAME.CNF] [--stdio | --socket FD | --connect [HOST:]PORT]\n"
     "                [--charset auto|cp437|utf8 | --utf8] [--help | -h | -?] [--version]\n"
     "       mosscard --check [LOCAL] [NAME.CNF]\n"
     "       mosscard --watch [N | PATH]\n"
