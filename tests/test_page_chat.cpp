@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "board_fixture.h"
 #include "door_fixture.h"
 #include "driver/idle.h"
 
@@ -430,4 +431,69 @@ TEST_F(PageChat, AnIdleChatWakesOnlyForTheStatusClock) {
     DOCHAT();
     EXPECT_EQ(clock.waits - waits, 12) << "once a minute for the clock, then the check at 130 s and the Esc";
     EXPECT_EQ(kit.timeAdjust, 10);
+}
+
+namespace {
+// The same timeline at the board: the caller pages from the game, or the sysop starts a chat.
+class ChatAtTheBoard : public BoardTest {
+protected:
+    Timeline timeline{clock};
+
+    void SetUp() override {
+        BoardTest::SetUp();
+        host::machine.clock = &timeline;
+        connectCaller();
+        caller.sysopName = "THE SYSOP";
+        caller.expertMode = 1;
+        mainState.pageSchedule[clock.now().hour] = "ON";
+    }
+    void at(int64_t ms, std::function<void()> act) { timeline.events.emplace(ms, std::move(act)); }
+    std::string boardRows() {
+        std::string rows;
+        for (int r = 1; r <= 23; ++r) rows += row(r) + '\n';
+        return rows;
+    }
+};
+}  // namespace
+
+TEST_F(ChatAtTheBoard, TheBoardComesBackAfterAPageButNotAfterAChatStartedWithF10) {
+    for (const bool paged : {true, false}) {
+        SCOPED_TRACE(paged ? "the caller paged and the sysop answered" : "the sysop pressed F10 at the board");
+        line.closed = false;
+        connectCaller();  // again: the quit at the end closes the line
+        const int64_t s = clock.steady;
+        StartNewGame();
+        const std::string board = boardRows();
+        std::string afterChat, afterR;
+        if (paged) {
+            at(s + 1000, [this] { line.feed("p"); });
+            at(s + 3500, [this] { typeKey(bioskey::ctrlF10); });
+        } else {
+            at(s + 1000, [this] { typeKey(bioskey::f10); });
+        }
+        at(s + 5000, [this] { line.feed("hello"); });
+        if (paged) {
+            // Ctrl-X and q in one burst: the q is the chat's, not the board's quit; the sysop ends.
+            at(s + 6000, [this] { line.feed("\x18q"); });
+            at(s + 7000, [this] { typeKey(bioskey::esc); });
+        } else {
+            at(s + 6000, [this] { line.feed("\x18"); });  // the caller's Ctrl-X ends the chat
+        }
+        at(s + 8000, [&] {
+            afterChat = boardRows();
+            line.feed("r");
+        });
+        at(s + 9000, [&] {
+            afterR = boardRows();
+            line.feed("q");
+        });
+        EXPECT_THROW(BoardKeyLoop(), DoorExit);
+        if (paged) {
+            EXPECT_EQ(afterChat, board) << "the page ends with the board drawn again";
+        } else {
+            EXPECT_NE(afterChat.find("hello"), std::string::npos) << "the chat stays until R:\n" << afterChat;
+        }
+        EXPECT_EQ(afterR, board);
+        timeline.events.clear();
+    }
 }
