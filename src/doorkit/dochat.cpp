@@ -34,6 +34,7 @@ void DOCHAT() {
     // in a pass decides whether the chat ends, so text typed after an Esc or a Ctrl-X in the same
     // burst is shown and keeps the chat going, and nothing typed in chat reaches the board.
     for (int16_t k = 0; !endsChat(k);) {
+        CLOCKTICK();  // GETKEY runs it too, but a pass of the caller's bytes alone would not
         bool took = false;
         if (KEYPEEK() != 0) {
             ANSIOUT(colour::green);
@@ -57,7 +58,6 @@ void DOCHAT() {
             }
         }
         if (took) continue;
-        CLOCKTICK();
         // Nothing but the status-line clock falls due in chat: no time limit, no inactivity.
         waitForInput(WaitFor::either, msUntilDue(clockTickDue()));
     }
