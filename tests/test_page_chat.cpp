@@ -422,6 +422,17 @@ TEST_F(PageChat, ACallerWhoHangsUpEndsTheDoorAtOnce) {
     }
 }
 
+TEST_F(PageChat, ACallerWhoHangsUpWithTypeAheadWaitingEndsTheDoorWithinAPass) {
+    // The pass sleeps without watching the line while the caller's next byte waits for it.
+    line.up = true;
+    callerTypesAt(1500, "abcdefgh");
+    at(3200, [this] { line.up = false; });
+    EXPECT_THROW(SYSPAGE(), DoorExit);
+    EXPECT_LE(now() - 3200, 1000);
+    EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos);
+    EXPECT_TRUE(line.closed);
+}
+
 TEST_F(PageChat, AnIdleChatWakesOnlyForTheStatusClock) {
     STATUS(0);
     CLOCKTICK();  // the door has polled before: the clock counts from here
