@@ -3,7 +3,9 @@
 #include <functional>
 #include <map>
 
+#include "board_fixture.h"
 #include "door_fixture.h"
+#include "driver/idle.h"
 
 namespace {
 
@@ -142,6 +144,56 @@ TEST_F(PageChat, CtrlKFromEitherSideEndsThePageAtOnce) {
     }
 }
 
+TEST_F(PageChat, EachPassTakesOneKeyAndOnlyAnAbortOrAnAnswerEndsItsPause) {
+    struct Case {
+        const char* name;
+        std::function<void(int64_t)> type;  // given the page's start
+        int64_t ms;   // how long the page takes
+        int passes;   // the dots the caller sees
+    };
+    const Case cases[] = {
+        {"the caller's type-ahead is taken a byte a pass, then Ctrl-K",
+         [this](int64_t s) { callerTypesAt(s + 2500, "abc\x0b"); }, 5000, 6},
+        {"ten sysop keys at once do not shorten the page",
+         [this](int64_t s) {
+             sysopTypesAt(s + 1500, {charKey('a'), charKey('b'), charKey('c'), charKey('d'), charKey('e'),
+                                       charKey('f'), charKey('g'), charKey('h'), charKey('i'), charKey('j')});
+         },
+         30000, 30},
+        {"nor do ten sysop keys a second apart",
+         [this](int64_t s) {
+             for (int i = 0; i < 10; ++i) sysopTypesAt(s + 1500 + 1000 * i, {charKey('x')});
+         },
+         30000, 30},
+        {"the sysop's key then his Ctrl-K: the key takes its own pass",
+         [this](int64_t s) { sysopTypesAt(s + 2500, {charKey('x'), charKey('\x0b')}); }, 3000, 4},
+        {"the caller's bytes go before the sysop's Ctrl-K",
+         [this](int64_t s) {
+             at(s + 2500, [this] {
+                 line.feed("ab");
+                 typeKey(charKey('\x0b'));
+             });
+         },
+         4000, 5},
+    };
+    caller.expertMode = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.sent.clear();
+        port.out.clear();
+        const int64_t start = now();
+        c.type(start);
+        SYSPAGE();
+        EXPECT_EQ(now() - start, c.ms);
+        std::string expect = kPageOpening + dots(c.passes) + "\r\n\r\n";
+        if (c.passes == 30) expect += kGreen + "THE SYSOP is not in at the moment.\r\n" + kYellow + "\r\n";
+        EXPECT_EQ(received(), expect);
+        EXPECT_TRUE(console.keys.empty()) << "every key was taken by a pass";
+        EXPECT_EQ(COMEMPTY(), 1);
+        timeline.events.clear();
+    }
+}
+
 TEST_F(PageChat, TheSysopAnswersWithCtrlF10AndEitherSideEndsTheChat) {
     struct Case {
         const char* name;
@@ -179,8 +231,7 @@ TEST_F(PageChat, TheSysopAnswersWithCtrlF10AndEitherSideEndsTheChat) {
             SYSPAGE();
             EXPECT_EQ(received(), kPageOpening + dots(4) + "\r\n" + chat.substr(2) + "\r\n\r\n");
         }
-        // A lone Esc from the caller is known as one when nothing follows it for a tenth of a second.
-        EXPECT_EQ(now() - start, c.callerEnds && c.endKey == 27 ? 40100 : 40000);
+        EXPECT_EQ(now() - start, 40000) << "the pass that takes the last key ends the chat";
         EXPECT_EQ(kit.timeAdjust, 1) << "36.5 s of chat give a minute back";
         EXPECT_EQ(kit.chatActive, 0);
         EXPECT_NE(screenText().find("Hihello"), std::string::npos) << screenText();
@@ -198,9 +249,11 @@ TEST_F(PageChat, ChatShowsWhatWasTypedAndNothingElse) {
     };
     const Case cases[] = {
         {"a NUL", std::string("a\0b", 3), "ab", "ab"},
-        {"an arrow key", "a\x1b[Ab", "ab", "ab"},
-        {"a function key in SS3 form", "a\x1bOPb", "ab", "ab"},
-        {"a key with modifiers", "a\x1b[1;5Cb", "ab", "ab"},
+        // A terminal's key sequence is its ESC, which is no text, and then text: chat has no keys
+        // of its own to decode, and the sequence's last byte is what the pass ends on.
+        {"an arrow key", "a\x1b[Ab", "a[Ab", "a[Ab"},
+        {"a function key in SS3 form", "a\x1bOPb", "aOPb", "aOPb"},
+        {"a key with modifiers", "a\x1b[1;5Cb", "a[1;5Cb", "a[1;5Cb"},
         {"Alt and a key", "\x1bxy", "xy", "xy"},
         {"a line feed from a Unix terminal", "a\nb", "ab", "ab"},
         {"Enter then more, at a page length of 0", "a\rb", "a\r\nb", "b"},
@@ -223,14 +276,84 @@ TEST_F(PageChat, ChatShowsWhatWasTypedAndNothingElse) {
     }
 }
 
-TEST_F(PageChat, AnEscapeSequenceCutBetweenTwoReadsIsStillOneKey) {
-    callerTypesAt(1000, "a\x1b");
-    callerTypesAt(1030, "[Bb");
-    callerTypesAt(3000, "\x1b");  // a lone Esc: the chat ends
+TEST_F(PageChat, AChatEndsWhenTheLastKeyOfAPassIsEscOrCtrlX) {
+    struct Case {
+        const char* name;
+        std::string bytes;    // from the caller, in one burst at 1 s
+        std::string shown;    // the caller's burst as it comes back
+        int64_t endsAt;       // the sysop's Esc at 2 s ends a chat that goes on
+    };
+    const Case cases[] = {
+        {"Ctrl-X and q: q is chat text, not the board's quit", "\x18q", "q", 2000},
+        {"Ctrl-X and more text", "\x18xyz", "xyz", 2000},
+        {"Esc and more text", "\x1bhello", "hello", 2000},
+        {"an arrow key: its last byte is text", "\x1b[A", "[A", 2000},
+        {"text then Ctrl-X", "ab\x18", "ab", 1000},
+        {"Ctrl-X then Esc", "\x18\x1b", "", 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.sent.clear();
+        port.out.clear();
+        const int64_t start = now();
+        callerTypesAt(start + 1000, c.bytes);
+        sysopTypesAt(start + 2000, {bioskey::esc});
+        DOCHAT();
+        EXPECT_EQ(now() - start, c.endsAt);
+        const std::string got = received();
+        const size_t from = got.find(kWhite);
+        ASSERT_NE(from, std::string::npos) << got;
+        EXPECT_EQ(got.substr(from), kWhite + c.shown + (c.endsAt == 2000 ? kGreen : "") + kYellow);
+        EXPECT_EQ(COMEMPTY(), 1) << "every byte of the burst was the chat's";
+        timeline.events.clear();
+        console.keys.words.clear();
+    }
+}
+
+TEST_F(PageChat, ALoneEscEndsTheChatInThePassThatTakesItAndWhatFollowsIsTheBoards) {
+    struct Case {
+        const char* name;
+        std::string first, later;  // from the caller at 1 s, and 30 ms later
+        std::string shown;
+        std::string boardKeys;  // what GETKEY gives afterwards, as the board would read it
+    };
+    const Case cases[] = {
+        {"Esc, then a letter", "\x1b", "q", "", "Q"},
+        {"an arrow key cut between two reads", "a\x1b", "[Bb", "a", "[BB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.sent.clear();
+        port.out.clear();
+        const int64_t start = now();
+        callerTypesAt(start + 1000, c.first);
+        callerTypesAt(start + 1030, c.later);
+        sysopTypesAt(start + 5000, {bioskey::esc});  // for a chat that goes on
+        DOCHAT();
+        EXPECT_EQ(now() - start, 1000) << "no wait for a sequence to follow the Esc";
+        const std::string got = received();
+        EXPECT_EQ(got.substr(got.find(kWhite)), kWhite + c.shown + kYellow);
+        waitForInput(WaitFor::callerBytes, 1000);  // the board waits, and the rest arrives
+        EXPECT_EQ(now() - start, 1030);
+        timeline.events.clear();
+        std::string board;
+        for (int16_t k; (k = GETKEY()) != 0;) board += static_cast<char>(k);
+        EXPECT_EQ(board, c.boardKeys);
+    }
+}
+
+TEST_F(PageChat, KeysWaitingOnBothSidesAreOneGreenBurstTheCallersFirst) {
+    // The sysop's side takes keys with GETKEY, which takes what the caller has sent first.
+    at(1000, [this] {
+        line.feed("abc");
+        typeKey(charKey('X'));
+    });
+    callerTypesAt(2000, "de");  // alone: the caller's own white burst
+    sysopTypesAt(3000, {charKey('Y'), bioskey::esc});
     DOCHAT();
     const std::string got = received();
-    EXPECT_EQ(got.substr(got.find(kWhite)), kWhite + "ab" + kWhite + kYellow);
-    EXPECT_EQ(now(), 3100) << "the lone Esc waited a tenth of a second for a sequence";
+    EXPECT_EQ(got.substr(got.find("SYSOP\r\n\r\n\a") + 10), kGreen + "abcX" + kWhite + "de" + kGreen + "Y" + kYellow);
+    EXPECT_NE(screenText().find("abcXdeY "), std::string::npos) << screenText();
 }
 
 TEST_F(PageChat, AUtf8CallerChatsInCodePage437Glyphs) {
@@ -299,6 +422,17 @@ TEST_F(PageChat, ACallerWhoHangsUpEndsTheDoorAtOnce) {
     }
 }
 
+TEST_F(PageChat, ACallerWhoHangsUpWithTypeAheadWaitingEndsTheDoorWithinAPass) {
+    // The pass sleeps without watching the line while the caller's next byte waits for it.
+    line.up = true;
+    callerTypesAt(1500, "abcdefgh");
+    at(3200, [this] { line.up = false; });
+    EXPECT_THROW(SYSPAGE(), DoorExit);
+    EXPECT_LE(now() - 3200, 1000);
+    EXPECT_NE(screenText().find("Lost Carrier!"), std::string::npos);
+    EXPECT_TRUE(line.closed);
+}
+
 TEST_F(PageChat, AnIdleChatWakesOnlyForTheStatusClock) {
     STATUS(0);
     CLOCKTICK();  // the door has polled before: the clock counts from here
@@ -308,4 +442,69 @@ TEST_F(PageChat, AnIdleChatWakesOnlyForTheStatusClock) {
     DOCHAT();
     EXPECT_EQ(clock.waits - waits, 12) << "once a minute for the clock, then the check at 130 s and the Esc";
     EXPECT_EQ(kit.timeAdjust, 10);
+}
+
+namespace {
+// The same timeline at the board: the caller pages from the game, or the sysop starts a chat.
+class ChatAtTheBoard : public BoardTest {
+protected:
+    Timeline timeline{clock};
+
+    void SetUp() override {
+        BoardTest::SetUp();
+        host::machine.clock = &timeline;
+        connectCaller();
+        caller.sysopName = "THE SYSOP";
+        caller.expertMode = 1;
+        mainState.pageSchedule[clock.now().hour] = "ON";
+    }
+    void at(int64_t ms, std::function<void()> act) { timeline.events.emplace(ms, std::move(act)); }
+    std::string boardRows() {
+        std::string rows;
+        for (int r = 1; r <= 23; ++r) rows += row(r) + '\n';
+        return rows;
+    }
+};
+}  // namespace
+
+TEST_F(ChatAtTheBoard, TheBoardComesBackAfterAPageButNotAfterAChatStartedWithF10) {
+    for (const bool paged : {true, false}) {
+        SCOPED_TRACE(paged ? "the caller paged and the sysop answered" : "the sysop pressed F10 at the board");
+        line.closed = false;
+        connectCaller();  // again: the quit at the end closes the line
+        const int64_t s = clock.steady;
+        StartNewGame();
+        const std::string board = boardRows();
+        std::string afterChat, afterR;
+        if (paged) {
+            at(s + 1000, [this] { line.feed("p"); });
+            at(s + 3500, [this] { typeKey(bioskey::ctrlF10); });
+        } else {
+            at(s + 1000, [this] { typeKey(bioskey::f10); });
+        }
+        at(s + 5000, [this] { line.feed("hello"); });
+        if (paged) {
+            // Ctrl-X and q in one burst: the q is the chat's, not the board's quit; the sysop ends.
+            at(s + 6000, [this] { line.feed("\x18q"); });
+            at(s + 7000, [this] { typeKey(bioskey::esc); });
+        } else {
+            at(s + 6000, [this] { line.feed("\x18"); });  // the caller's Ctrl-X ends the chat
+        }
+        at(s + 8000, [&] {
+            afterChat = boardRows();
+            line.feed("r");
+        });
+        at(s + 9000, [&] {
+            afterR = boardRows();
+            line.feed("q");
+        });
+        EXPECT_THROW(BoardKeyLoop(), DoorExit);
+        if (paged) {
+            EXPECT_EQ(afterChat, board) << "the page ends with the board drawn again";
+        } else {
+            EXPECT_NE(afterChat.find("hello"), std::string::npos) << "the chat stays until R:\n" << afterChat;
+        }
+        EXPECT_EQ(afterR, board);
+        timeline.events.clear();
+    }
 }

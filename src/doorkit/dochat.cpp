@@ -8,39 +8,9 @@
 
 namespace {
 constexpr int16_t kWrapWidth = 76;
-// How long the rest of a terminal's key sequence may take to follow its ESC.
-constexpr int kSequenceMs = 100;
-constexpr int kLongestSequence = 16;
 
 bool endsChat(int16_t k) { return k == 27 || k == 24; }
 bool isChatText(int16_t k) { return (k >= 32 && k <= 255) || k == 8 || k == 13; }
-
-// The caller's next byte, waiting briefly for it when none is there yet; -1 when none came.
-int16_t followingByte() {
-    if (COMEMPTY() != 0 && !waitForInput(WaitFor::callerBytes, kSequenceMs)) return -1;
-    return COMRECV();
-}
-
-// The caller's next key in chat. The cursor and function keys of a terminal arrive as ESC [ ...
-// or ESC O x and are dropped whole (0), so that an arrow key neither ends the chat nor prints
-// its tail; ESC before another key (Alt and a key) gives that key. An ESC that nothing follows
-// at once is the caller's Esc.
-int16_t callerChatKey() {
-    const int16_t c = COMRECV();
-    if (c != 27) return c;
-    int16_t next = followingByte();
-    if (next < 0) return 27;
-    if (next == 'O') {
-        followingByte();
-        return 0;
-    }
-    if (next != '[') return next;
-    for (int i = 0; i < kLongestSequence; ++i) {
-        next = followingByte();
-        if (next < 0 || (next >= 0x40 && next <= 0x7E)) break;  // the final byte, or a cut sequence
-    }
-    return 0;
-}
 
 void resetWord() { kit.chatWord.assign(kChatWordSize, ' '); }
 
@@ -60,20 +30,34 @@ void DOCHAT() {
     TIMCRED(1);
     ANSIOUT(colour::cyan);
     SAYLINE(kit.crlf + kit.crlf + "Hi, This is " + caller.sysopName + kit.crlf, 1, 1);
+    // One pass takes every key waiting on each side, the sysop's first; only the last key taken
+    // in a pass decides whether the chat ends, so text typed after an Esc or a Ctrl-X in the same
+    // burst is shown and keeps the chat going, and nothing typed in chat reaches the board.
     for (int16_t k = 0; !endsChat(k);) {
-        CLOCKTICK();
+        CLOCKTICK();  // GETKEY runs it too, but a pass of the caller's bytes alone would not
+        bool took = false;
         if (KEYPEEK() != 0) {
             ANSIOUT(colour::green);
-            while (KEYPEEK() != 0 && !endsChat(k = LOCALKEY()))
+            // GETKEY takes a waiting received byte before the local key: both sides' keys
+            // waiting together go out in this one green burst, the caller's first.
+            while (KEYPEEK() != 0) {
+                k = GETKEY();
+                took = true;
+                if (endsChat(k)) break;
                 if (isChatText(k)) CHATCHAR(k);
-            if (endsChat(k)) break;
+            }
         }
         if (kit.localMode == 0 && COMEMPTY() == 0) {
             ANSIOUT(colour::white);
-            while (COMEMPTY() == 0 && !endsChat(k = callerChatKey()))
+            // The caller's bytes are text as they come: an escape sequence is its ESC (no text)
+            // and then what follows it, shown.
+            while (COMEMPTY() == 0) {
+                k = COMRECV();
+                took = true;
                 if (isChatText(k)) CHATCHAR(k);
-            if (endsChat(k)) break;
+            }
         }
+        if (took) continue;
         // Nothing but the status-line clock falls due in chat: no time limit, no inactivity.
         waitForInput(WaitFor::either, msUntilDue(clockTickDue()));
     }

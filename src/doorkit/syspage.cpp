@@ -5,6 +5,7 @@
 #include "driver/idle.h"
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
+#include "host/bios_keys.h"
 #include "host/machine.h"
 #include "host/page_notify.h"
 
@@ -14,16 +15,35 @@ constexpr int kPassMs = 1000;
 // Fifteen pairs of tones, each one timer tick (1/18.2 s) long.
 constexpr int kTonesMs = static_cast<int>(30 * 1000 / 18.2);
 
-// The rest of one pass, asleep in the kit's wait. A sysop's key ends it early so that the next
-// pass's poll acts on it at once, and so does a caller's Ctrl-K; any other byte the caller types
-// meanwhile is taken and dropped, as that poll would drop it, so typing cannot hurry the page.
+// What the next pass's GETKEY would take: the first byte the caller has waiting, else the
+// sysop's waiting key as KEYREAD gives it; 0 when nothing waits.
+int16_t nextKey() {
+    if (kit.localMode == 0 && COMEMPTY() == 0) return COMPEEK();
+    const uint16_t word = KEYPEEK();
+    return word == 0 ? 0 : bioskey::readCode(word);
+}
+
+bool endsPage(int16_t k) { return k == 11 || k == 359; }
+
+// The rest of one pass, asleep. Each pass takes one key, in the order GETKEY takes them, so the
+// pause ends early only when that key would abort or answer the page: answering stays
+// immediate, while other keys (the caller's type-ahead, the sysop's stray keys) are taken one a
+// pass and cannot hurry the page.
 void passPause(int ms) {
     host::Clock& clock = *host::machine.clock;
     const int64_t end = clock.steadyMs() + ms;
     for (int64_t left = ms; left > 0; left = end - clock.steadyMs()) {
-        if (!waitForInput(WaitFor::either, static_cast<int>(left))) continue;
-        if (KEYPEEK() != 0 || COMEMPTY() != 0 || ANYPEEK() == 11) return;
-        COMRECV();
+        const int16_t next = nextKey();
+        if (endsPage(next)) return;
+        if (kit.localMode == 0 && COMEMPTY() == 0) {
+            // The caller's byte goes first whatever else arrives: only the time is waited for.
+            checkBetweenWaits();
+            sleepMs(static_cast<int>(left));
+        } else if (next != 0) {
+            waitForInput(WaitFor::callerBytes, static_cast<int>(left));  // only a caller's byte goes before it
+        } else {
+            waitForInput(WaitFor::either, static_cast<int>(left));
+        }
     }
 }
 }  // namespace

@@ -158,6 +158,12 @@ int16_t COMEMPTY() {
     return port.head == port.tail ? 1 : 0;
 }
 
+int16_t COMPEEK() {
+    if (!port.open) return -1;
+    COMFILLRING();
+    return port.head == port.tail ? -1 : port.ring[port.tail];
+}
+
 int16_t ANYPEEK() {
     // A waiting local key answers, whatever it is: one without a character code (a function
     // key, or Ctrl-Break's all-zero word, which KEYPEEK cannot tell from no key) gives 0.

@@ -79,6 +79,8 @@ void COMSEND(int16_t byte);
 void COMSENDSTR(std::string_view text);
 int16_t COMRECV();
 int16_t COMEMPTY();
+// The received byte COMRECV would take next, left waiting; -1 when none.
+int16_t COMPEEK();
 int16_t ANYPEEK();
 
 // Hands buffered output to the line (before the door blocks, sleeps or ends).

@@ -2,8 +2,9 @@
 
 The door runs in a real terminal (tmux) as a node started from the sysop's console, the caller on a
 socket handed over by DOOR32.SYS (pyte). The caller presses P; the sysop sees the page on the local
-screen and answers with Ctrl-F10; both type; the caller's Esc ends the chat and the same board comes
-back; Q ends the door with exit status 0."""
+screen and answers with Ctrl-F10; both type; the caller's Ctrl-X followed by more text in one burst
+does not end the chat; the caller's Esc ends it and the same board comes back; Q ends the door with
+exit status 0."""
 import os
 import sys
 
@@ -31,6 +32,12 @@ def page_and_chat():
     caller.type("\rHi from the caller")
     pane.wait_for("Hi from the caller")
     caller.wait_for("Hi from the caller")
+
+    # Ctrl-X and q in one burst: the chat goes on (its last key is q), and q is text, not a quit.
+    caller.type("\x18q")
+    caller.type(" and on")
+    pane.wait_for("Hi from the callerq and on")
+    caller.wait_for("Hi from the callerq and on")
 
     caller.type("\x1b")
     caller.wait_until(lambda c: board_rows(c) == before, "the board as it was before the page")
