@@ -140,6 +140,9 @@ PlayerRecord readPlayerRecord(PlayerFile& pf, int32_t recNo) {
 
 int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& found) {
     const std::string_view wanted = host::trimBlanks(name);
+    // Only a name read with a '?' can match a stored byte that now reads as one; every other
+    // look-up compares letter case alone, the quick way, over a hundred thousand records.
+    const bool readWithMark = wanted.find('?') != std::string_view::npos;
     std::vector<char> chunk(static_cast<size_t>(kScanChunk) * kPlayerRecordSize);
     int32_t otherCase = 0;
     for (int32_t first = 1;; first += kScanChunk) {
@@ -150,8 +153,11 @@ int32_t findPlayerRecord(PlayerFile& pf, std::string_view name, PlayerRecord& fo
             const std::string_view trimmed = host::trimBlanks(name);
             // The length first: it rules out nearly every record in either letter case.
             if (trimmed.size() != wanted.size()) continue;
+            // Then the letters, which rule out the rest; an exact match has the same letters.
+            if (!(readWithMark ? sameNameAsRead(trimmed, wanted) : host::equalsIgnoringAsciiCase(trimmed, wanted)))
+                continue;
             const bool exact = trimmed == wanted;
-            if (!exact && (otherCase != 0 || !sameNameAsRead(trimmed, wanted))) continue;
+            if (!exact && otherCase != 0) continue;
             if (!isPlayerName(name)) continue;
             found = decodePlayerRecord(bytes);
             if (exact) return first + i;

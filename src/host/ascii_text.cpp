@@ -1,5 +1,8 @@
 #include "host/ascii_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace host {
 
 std::string asciiUpper(std::string_view text) {
@@ -10,11 +13,18 @@ std::string asciiUpper(std::string_view text) {
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    // Bytes that differ in more than the case bit never match: one pass without branches rules
-    // out nearly every pair (a scan of a large player file compares each name).
-    unsigned diff = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        diff |= (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])) & ~0x20u;
+    // Bytes that differ in more than the case bit never match: one pass without branches, eight
+    // bytes at a time, rules out nearly every pair (a scan of a large player file compares each
+    // name), whatever the optimiser makes of a byte loop.
+    uint64_t diff = 0;
+    size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        diff |= (x ^ y) & ~0x2020202020202020ull;
+    }
+    for (; i < a.size(); ++i) diff |= (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])) & ~0x20u;
     if (diff != 0) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (asciiUpper(static_cast<unsigned char>(a[i])) != asciiUpper(static_cast<unsigned char>(b[i])))
