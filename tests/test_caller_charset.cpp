@@ -101,6 +101,28 @@ TEST_F(Probe, KeysTypedMeanwhileStayForTheDoor) {
     EXPECT_EQ(COMRECV(), -1);
 }
 
+TEST_F(Probe, KeysTypedBeforeTheProbeOrTooLateForAnAnswerBackAreKeys) {
+    // A silent terminal whose caller presses Enter at the blank screen, before the probe goes out
+    // and again half a second after: neither is its answer-back, both are his keys.
+    connectCaller();
+    port.charsetFromTerminal = true;
+    line.feed("\r");
+    bool typedLate = false;
+    clock.duringWait = [&] {
+        if (typedLate) return;
+        typedLate = true;
+        clock.advanceMs(500);
+        line.feed("x");
+    };
+    const TerminalAnswer a = COMPROBE(1000);
+    EXPECT_FALSE(a.answered);
+    EXPECT_EQ(a.answerBack, "");
+    EXPECT_EQ(port.answers.answerBack, "");
+    EXPECT_EQ(COMRECV(), '\r');
+    EXPECT_EQ(COMRECV(), 'x');
+    EXPECT_EQ(COMRECV(), -1);
+}
+
 TEST_F(Probe, ACallerWhoHangsUpMeanwhileEndsTheCall) {
     connectCaller();
     line.onSend = [this] { line.up = false; };
@@ -254,7 +276,9 @@ TEST(Arguments, CharsetChoices) {
     for (const auto& c : cases) {
         const ProgramOptions o = parseArguments(c.args);
         EXPECT_EQ(!o.error.empty(), c.error) << o.error;
-        if (!c.error) EXPECT_EQ(o.charset, c.charset);
+        if (!c.error) {
+            EXPECT_EQ(o.charset, c.charset);
+        }
     }
 }
 

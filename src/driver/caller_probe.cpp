@@ -32,7 +32,15 @@ int probeWaitMs(uint32_t rate) {
     return kProbeMs + static_cast<int>(chars * 10u * 1000u / rate);
 }
 
-TerminalAnswer readProbeAnswer(std::string_view received, std::string& typed, int& reportsMissing) {
+int answerBackWindowMs(uint32_t rate) {
+    constexpr int kAnswerBackMs = 200;
+    if (rate == 0 || rate >= 115200) return kAnswerBackMs;
+    const uint32_t chars = static_cast<uint32_t>(kProbe.size()) + AnswerFilter::kLongestAnswerBack;
+    return kAnswerBackMs + static_cast<int>(chars * 10u * 1000u / rate);
+}
+
+TerminalAnswer readProbeAnswer(std::string_view received, std::string& typed, int& reportsMissing,
+                               size_t answerBackEnd) {
     TerminalAnswer a;
     std::array<int, 2> columns{};
     int reports = 0;
@@ -47,7 +55,7 @@ TerminalAnswer readProbeAnswer(std::string_view received, std::string& typed, in
             i += n;
             continue;
         }
-        if (reports == 0) before += received[i];
+        if (reports == 0 && i < answerBackEnd) before += received[i];
         else typed += received[i];
         ++i;
     }
@@ -69,27 +77,38 @@ TerminalAnswer COMPROBE(int waitMs) {
     TerminalAnswer none;
     if (!port.open) return none;
     COMFLUSH();
+    // What the caller typed before the probe went out answers nothing: it stays his keys.
+    std::string early;
+    std::array<uint8_t, 128> buf;
+    while (early.size() < kMostReceived) {
+        const size_t n = port.line->receive(buf.data(), buf.size());
+        if (n == 0) break;
+        early.append(reinterpret_cast<const char*>(buf.data()), n);
+    }
     // Sent as it is, in neither character set: its bytes are the test.
     if (!port.line->send(reinterpret_cast<const uint8_t*>(kProbe.data()), kProbe.size())) COMSIGNALLOST();
     host::Clock& clock = *host::machine.clock;
     const int64_t end = clock.steadyMs() + waitMs;
+    const int64_t answerBackBy = clock.steadyMs() + answerBackWindowMs(port.rate);
+    size_t answerBackEnd = std::string::npos;
     std::string received;
     for (;;) {
-        std::array<uint8_t, 128> buf;
         const size_t n = port.line->receive(buf.data(), buf.size());
+        if (n != 0 && answerBackEnd == std::string::npos && clock.steadyMs() > answerBackBy)
+            answerBackEnd = received.size();
         received.append(reinterpret_cast<const char*>(buf.data()), n);
         std::string typed;
         int missing = 2;
-        readProbeAnswer(received, typed, missing);
+        readProbeAnswer(received, typed, missing, answerBackEnd);
         const int64_t left = end - clock.steadyMs();
         if (missing == 0 || left <= 0 || received.size() >= kMostReceived) break;
         if (n != 0) continue;  // read it dry before waiting
         const std::array<int, 2> fds = {port.line->pollFd(), host::signalFd()};
         endIfGone(clock.waitFds(fds, static_cast<int>(left)));
     }
-    std::string typed;
+    std::string typed = early;
     int missing = 0;
-    TerminalAnswer a = readProbeAnswer(received, typed, missing);
+    TerminalAnswer a = readProbeAnswer(received, typed, missing, answerBackEnd);
     const int64_t now = clock.steadyMs();
     port.answers.answerBack = a.answerBack;
     noteReportsDue(port.answers, missing, now);

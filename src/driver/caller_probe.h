@@ -21,6 +21,12 @@ int probeWaitMs(uint32_t rate);
 // arrive. Sets the port's character set when `port.charsetFromTerminal`.
 TerminalAnswer COMPROBE(int waitMs);
 
+// How long after the probe an answer-back may still arrive: a terminal answers ENQ at once, so
+// what comes later is the caller typing (a caller pressing Enter at a blank screen).
+int answerBackWindowMs(uint32_t rate);
+
 // What the probe's answer means (the bytes received while waiting, in order); `typed` gets
-// the caller's own bytes among them. Tests use it alone.
-TerminalAnswer readProbeAnswer(std::string_view received, std::string& typed, int& reportsMissing);
+// the caller's own bytes among them, and every byte from `answerBackEnd` on that is no cursor
+// report (it came too late to be an answer-back). Tests use it alone.
+TerminalAnswer readProbeAnswer(std::string_view received, std::string& typed, int& reportsMissing,
+                               size_t answerBackEnd = std::string_view::npos);
