@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "admin_program.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -29,15 +30,7 @@ protected:
     std::string output;
 
     // Runs mosscard-admin -d DIR with the words; its exit status, its output in `output`.
-    int admin(const std::string& words) {
-        const std::string cmd = std::string("'") + MOSSCARD_ADMIN + "' -d '" + dir.string() + "' " + words + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        output.clear();
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
-        const int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int admin(const std::string& words) { return runAdminProgram("-d '" + dir.string() + "' " + words, output); }
     void write(const fs::path& path, const std::string& bytes) {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;

@@ -12,6 +12,7 @@
 #include "host/watch_client.h"
 #include "host/watch_server.h"
 #include "scratch_dir.h"
+#include "watch_peer.h"
 
 namespace {
 constexpr uid_t kNobody = 65534;
@@ -51,17 +52,6 @@ struct DoorAs {
     }
 };
 
-int connectTo(const char* name) {
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", name);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 }  // namespace
 
 TEST(WatchClient, RootBelievesOnlyItsOwnDoorsAndThoseOfTheDirectorysOwner) {
@@ -71,7 +61,7 @@ TEST(WatchClient, RootBelievesOnlyItsOwnDoorsAndThoseOfTheDirectorysOwner) {
     {
         DoorAs door(kNobody, "node5.watch");
         ASSERT_GT(door.pid, 0);
-        const int fd = connectTo("node5.watch");
+        const int fd = connectToWatch("node5.watch");
         ASSERT_GE(fd, 0);
         // The directory is root's: a socket of nobody's in it is not the door root expects.
         EXPECT_EQ(host::watchOwnerProblem(fd, "node5.watch"),
@@ -79,7 +69,7 @@ TEST(WatchClient, RootBelievesOnlyItsOwnDoorsAndThoseOfTheDirectorysOwner) {
         close(fd);
         // Once the directory is the door user's, that user's door is the one expected.
         ASSERT_EQ(chown(scratch.path.c_str(), kNobody, kNobody), 0);
-        const int again = connectTo("node5.watch");
+        const int again = connectToWatch("node5.watch");
         ASSERT_GE(again, 0);
         EXPECT_EQ(host::watchOwnerProblem(again, "node5.watch"), "");
         close(again);
@@ -87,7 +77,7 @@ TEST(WatchClient, RootBelievesOnlyItsOwnDoorsAndThoseOfTheDirectorysOwner) {
     // Root's own door is always its own.
     DoorAs own(0, "node6.watch");
     ASSERT_GT(own.pid, 0);
-    const int fd = connectTo("node6.watch");
+    const int fd = connectToWatch("node6.watch");
     ASSERT_GE(fd, 0);
     EXPECT_EQ(host::watchOwnerProblem(fd, "node6.watch"), "");
     close(fd);

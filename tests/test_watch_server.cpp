@@ -21,6 +21,7 @@
 #include "host/watch_protocol.h"
 #include "host/watch_server.h"
 #include "scratch_dir.h"
+#include "watch_peer.h"
 
 namespace {
 
@@ -42,15 +43,8 @@ protected:
     }
 
     int connectTo(const char* name = kName) {
-        const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", name);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(fd);
-            return -1;
-        }
-        fds.push_back(fd);
+        const int fd = connectToWatch(name);
+        if (fd >= 0) fds.push_back(fd);
         return fd;
     }
     // Whatever the door has to do now: a new watcher, a request, a drained queue. As the door's

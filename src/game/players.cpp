@@ -1,6 +1,7 @@
 #include "game/players.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "doorkit/kit.h"
 #include "driver/console.h"
@@ -63,14 +64,24 @@ void RecordScreen() {
         CONGOTOWRITE(static_cast<int16_t>(9 + i), 17, std::string(kLabel) + labels[i] + kValue + values[i]);
 }
 
-void RefuseOverLimit() {
-    CENTERAT("Sorry You Have Played The", 16, "\x1b[0;1;37m", 80);
-    CENTERAT("Maximum Number Of Games Allowed", 17, "\x1b[0;1;37m", 80);
-    CENTERAT("For Today.", 18, "\x1b[0;1;37m", 80);
-    CENTERAT("Thanks For Playing, And Call Back tomorrow.", 19, "\x1b[0;1;32m", 80);
+// A closing screen: centred lines, a key, and back to the BBS.
+struct ClosingLine {
+    const char* text;
+    int16_t row;
+    const char* colour;
+};
+[[noreturn]] void SayAndLeave(std::initializer_list<ClosingLine> lines) {
+    for (const ClosingLine& l : lines) CENTERAT(l.text, l.row, l.colour, 80);
     CONGOTO(22, 27);
     ANYKEY();
     LEAVE();
+}
+
+void RefuseOverLimit() {
+    SayAndLeave({{"Sorry You Have Played The", 16, "\x1b[0;1;37m"},
+                 {"Maximum Number Of Games Allowed", 17, "\x1b[0;1;37m"},
+                 {"For Today.", 18, "\x1b[0;1;37m"},
+                 {"Thanks For Playing, And Call Back tomorrow.", 19, "\x1b[0;1;32m"}});
 }
 
 // A caller without a name would be a new blank record on every game, a player no one can
@@ -78,12 +89,9 @@ void RefuseOverLimit() {
 // is told why and sent back.
 void RefuseBlankName() {
     logFault("the caller has no name (the drop file's name is blank): sent back to the BBS");
-    CENTERAT("Your BBS Gave No Name For You.", 10, "\x1b[0;1;37m", 80);
-    CENTERAT("A Player Needs A Name To Keep A Score.", 11, "\x1b[0;1;37m", 80);
-    CENTERAT("Please Tell The Sysop.", 12, "\x1b[0;1;32m", 80);
-    CONGOTO(22, 27);
-    ANYKEY();
-    LEAVE();
+    SayAndLeave({{"Your BBS Gave No Name For You.", 10, "\x1b[0;1;37m"},
+                 {"A Player Needs A Name To Keep A Score.", 11, "\x1b[0;1;37m"},
+                 {"Please Tell The Sysop.", 12, "\x1b[0;1;32m"}});
 }
 
 }  // namespace

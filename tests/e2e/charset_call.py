@@ -3,13 +3,10 @@ one (each answering the cursor report as that kind does, or not at all) see the 
 started without a flag; a terminal that answers ENQ with a text, as minicom does, never plays
 for its caller; the cursor keys move the board's cursor."""
 import os
-import subprocess
 import sys
 import time
-import tty
 
-from e2e_caller import (BOARD, BbsDecoder, Caller, board, check, door_dir, door_sys, end_process, node_config,
-                        on_cleanup, player_file, run, start_socket_call)
+from e2e_caller import BOARD, BbsDecoder, board, check, door_dir, player_file, run, start_socket_call, start_tty_call
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 PROBE = b"\r\x05\x1b[6n\xc3\xa9\x1b[6n\r\x1b[K"
@@ -82,19 +79,7 @@ def answer_back_never_plays():
     """minicom on a serial line: every club (ENQ in code page 437) is answered with
     "Minicom2.8", whose "n" is the new-game key. Over several deals the door records only the
     games the caller ended, and still reads his keys."""
-    ddir = door_dir(DATA)
-    node_config(ddir, "MOSSCARD TTY NODE", "DOOR.SYS")
-    door_sys(ddir, "MINICOM CALLER", lines=52)
-    master, slave = os.openpty()
-    tty.setraw(master)
-    env = dict(os.environ, MOSSCARD_COM1=os.ttyname(slave))
-    door = subprocess.Popen([BINARY, "MCARD02.CNF"], cwd=ddir, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    on_cleanup(end_process, door)
-    caller = Caller(master, telnet=False, answer_back=b"Minicom2.8")
-    caller.decoder = BbsDecoder()
-    caller.wait_until(lambda c: c.received, "the door's first byte")
-    os.close(slave)
+    caller, door, ddir = start_tty_call(BINARY, DATA, "MINICOM CALLER", answer_back=b"Minicom2.8")
     caller.to_board()
     for deal in range(2, 6):
         caller.key_changes_screen("6", "the cursor's move on deal %d" % (deal - 1))

@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 
 import pyte
 
@@ -391,6 +392,25 @@ class Caller:
         """Answers the start-up (a new caller's unless told otherwise) until the board shows."""
         self.answer(script)
         self.wait_for(BOARD)
+
+
+def start_tty_call(binary, data, name="SERIAL CALLER", **caller_args):
+    """A caller on a pseudo-terminal that the door opens as COM1 (DOOR.SYS): returns (caller,
+    door process, door directory) once the door has written its first byte on the line."""
+    ddir = door_dir(data)
+    node_config(ddir, "MOSSCARD TTY NODE", "DOOR.SYS")
+    door_sys(ddir, name, lines=52)
+    master, slave = os.openpty()
+    tty.setraw(master)
+    env = dict(os.environ, MOSSCARD_COM1=os.ttyname(slave))
+    door = subprocess.Popen([binary, "MCARD02.CNF"], cwd=ddir, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    on_cleanup(end_process, door)
+    caller = Caller(master, telnet=False, **caller_args)
+    caller.decoder = BbsDecoder()
+    caller.wait_until(lambda c: c.received, "the door's first byte")
+    os.close(slave)  # the door holds the line now (it has written on it)
+    return caller, door, ddir
 
 
 def start_socket_call(binary, ddir, name="E2E CALLER", extra=(), encoding="cp437", **terminal):

@@ -2,35 +2,16 @@
 MOSSCARD_COM1, as a sysop names a USB adapter) from a DOOR.SYS that says COM1:, and the caller's
 terminal (pyte) sits on the other end."""
 import os
-import subprocess
 import sys
 import time
-import tty
 
-from e2e_caller import (Caller, door_dir, door_sys, end_process, ends_cleanly, node_config, on_cleanup, player_file,
-                        run)
+from e2e_caller import ends_cleanly, player_file, run, start_tty_call
 
 BINARY, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
-def start_tty_call():
-    ddir = door_dir(DATA)
-    node_config(ddir, "MOSSCARD TTY NODE", "DOOR.SYS")
-    door_sys(ddir, "SERIAL CALLER", lines=52)
-    master, slave = os.openpty()
-    tty.setraw(master)
-    env = dict(os.environ, MOSSCARD_COM1=os.ttyname(slave))
-    door = subprocess.Popen([BINARY, "MCARD02.CNF"], cwd=ddir, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, start_new_session=True)
-    on_cleanup(end_process, door)
-    caller = Caller(master, telnet=False)
-    caller.wait_until(lambda c: c.received, "the door's first byte")
-    os.close(slave)  # the door holds the line now (it has written on it)
-    return caller, door, ddir
-
-
 def startup_and_move():
-    caller, door, _ = start_tty_call()
+    caller, door, _ = start_tty_call(BINARY, DATA)
     caller.to_board()
     before = caller.key_changes_screen("6", "the cursor's move")
     caller.type("4")
@@ -40,7 +21,7 @@ def startup_and_move():
 
 
 def hang_up():
-    caller, door, ddir = start_tty_call()
+    caller, door, ddir = start_tty_call(BINARY, DATA)
     caller.to_board()
     saved = player_file(ddir)
     caller.close()  # the line drops
