@@ -36,7 +36,7 @@ AdminRun AdminTest::runWith(AdminCommand command, const std::vector<std::string>
     ctx.in = std::tmpfile();
     std::fwrite(typed.data(), 1, typed.size(), ctx.in);
     std::rewind(ctx.in);
-    ctx.doorDir = ".";  // the test's directory is the current one, so messages name files plainly
+    ctx.doorDir = doorDir;  // "." by default: messages name the test's files plainly
     ctx.startDir = dir;
     ctx.clock = &clock;
     ctx.out = std::tmpfile();

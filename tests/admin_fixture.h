@@ -23,6 +23,9 @@ protected:
     // The names of the directory's files, sorted.
     std::vector<std::string> files();
 
+    // The door directory the commands work on: the test's own, the current one, by default.
+    std::string doorDir = ".";
+
 private:
     AdminRun runWith(AdminCommand command, const std::vector<std::string>& args, bool terminal, const std::string& typed);
 };

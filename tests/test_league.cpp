@@ -39,20 +39,9 @@ class League : public AdminTest {
 protected:
     // A command on the door directory `board` (a directory inside the test's own).
     AdminRun on(const std::string& board, const std::vector<std::string>& args) {
-        AdminContext ctx;
-        ctx.doorDir = dir + "/" + board;
-        ctx.startDir = dir;
-        ctx.clock = &clock;
-        ctx.out = std::tmpfile();
-        ctx.err = std::tmpfile();
-        AdminRun r;
-        r.status = adminLeague(ctx, args);
-        for (auto [f, s] : {std::pair{ctx.out, &r.out}, std::pair{ctx.err, &r.err}}) {
-            std::rewind(f);
-            char buf[4096];
-            for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s->append(buf, n);
-            std::fclose(f);
-        }
+        doorDir = dir + "/" + board;
+        const AdminRun r = run(adminLeague, args);
+        doorDir = ".";
         host::changeDirectory(dir);
         return r;
     }

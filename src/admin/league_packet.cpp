@@ -7,13 +7,6 @@
 namespace league {
 namespace {
 
-// A line's fields: the word before the first space, and the rest.
-bool splitField(std::string_view line, std::string_view word, std::string_view& rest) {
-    if (line.size() <= word.size() || line.substr(0, word.size()) != word || line[word.size()] != ' ') return false;
-    rest = line.substr(word.size() + 1);
-    return true;
-}
-
 template <class T>
 bool decimal(std::string_view s, T& out) {
     if (s.empty() || s[0] == '+' || (s.size() > 1 && s[0] == '0') || (s.size() > 2 && s[0] == '-' && s[1] == '0'))
@@ -230,6 +223,12 @@ std::string publicOf(const std::string& secretKey) {
     if (secretKey.size() == kSecretBytes)
         crypto_sign_ed25519_sk_to_pk(reinterpret_cast<unsigned char*>(pk.data()), reinterpret_cast<const unsigned char*>(secretKey.data()));
     return pk;
+}
+
+bool splitField(std::string_view line, std::string_view word, std::string_view& rest) {
+    if (line.size() <= word.size() || line.substr(0, word.size()) != word || line[word.size()] != ' ') return false;
+    rest = line.substr(word.size() + 1);
+    return true;
 }
 
 }  // namespace league

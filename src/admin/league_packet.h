@@ -65,5 +65,7 @@ bool fromHex(std::string_view hex, size_t size, std::string& raw);
 // C1, the bidirectional overrides) becomes '?'. False for text that is not valid UTF-8 or
 // that has more than maxChars characters; `chars` is how many it has.
 bool safeUtf8(std::string_view in, size_t maxChars, std::string& out, size_t& chars);
+// A line of the league's files, "WORD rest": true with `rest` when it begins with `word` and a space.
+bool splitField(std::string_view line, std::string_view word, std::string_view& rest);
 
 }  // namespace league

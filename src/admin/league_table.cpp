@@ -17,12 +17,6 @@ bool nextLine(std::string_view bytes, size_t& at, std::string_view& line) {
     return true;
 }
 
-bool word(std::string_view line, std::string_view w, std::string_view& rest) {
-    if (line.size() <= w.size() || line.substr(0, w.size()) != w || line[w.size()] != ' ') return false;
-    rest = line.substr(w.size() + 1);
-    return true;
-}
-
 template <class T>
 bool number(std::string_view s, T& out) {
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -37,7 +31,7 @@ std::string parseTable(std::string_view bytes, Table& out) {
     std::string_view line, rest;
     if (!nextLine(bytes, at, line) || line != kTableMagic) return "not a league table of this version";
     while (nextLine(bytes, at, line)) {
-        if (word(line, "trust", rest)) {
+        if (splitField(line, "trust", rest)) {
             const size_t sp = rest.find(' ');
             std::string key;
             if (sp == std::string_view::npos || !validAddress(rest.substr(0, sp)) || !fromHex(rest.substr(sp + 1), kKeyBytes, key))
@@ -45,7 +39,7 @@ std::string parseTable(std::string_view bytes, Table& out) {
             if (out.boards.size() >= kMaxBoards) return "more than " + std::to_string(kMaxBoards) + " boards";
             if (!out.boards.emplace(std::string(rest.substr(0, sp)), Board{key, "", {}}).second)
                 return "board " + std::string(rest.substr(0, sp)) + " is trusted twice";
-        } else if (word(line, "packet", rest)) {
+        } else if (splitField(line, "packet", rest)) {
             size_t size = 0;
             if (!number(rest, size) || size > kMaxPacketBytes || size > bytes.size() - at) return "a packet is cut short";
             const std::string_view raw = bytes.substr(at, size);
@@ -89,12 +83,12 @@ std::string parseIdentity(std::string_view bytes, Identity& out) {
     std::string_view line, rest;
     if (!nextLine(bytes, at, line) || line != kIdentityMagic) return "not a league identity of this version";
     size_t chars = 0;
-    if (!nextLine(bytes, at, line) || !word(line, "board", rest) || !safeUtf8(rest, kMaxBoardChars, out.board, chars) || chars == 0)
+    if (!nextLine(bytes, at, line) || !splitField(line, "board", rest) || !safeUtf8(rest, kMaxBoardChars, out.board, chars) || chars == 0)
         return "no board name";
-    if (!nextLine(bytes, at, line) || !word(line, "address", rest) || !validAddress(rest)) return "no board address";
+    if (!nextLine(bytes, at, line) || !splitField(line, "address", rest) || !validAddress(rest)) return "no board address";
     out.address = rest;
-    if (!nextLine(bytes, at, line) || !word(line, "sequence", rest) || !number(rest, out.sequence)) return "no sequence number";
-    if (!nextLine(bytes, at, line) || !word(line, "secret", rest) || !fromHex(rest, kSecretBytes, out.secret)) return "no secret key";
+    if (!nextLine(bytes, at, line) || !splitField(line, "sequence", rest) || !number(rest, out.sequence)) return "no sequence number";
+    if (!nextLine(bytes, at, line) || !splitField(line, "secret", rest) || !fromHex(rest, kSecretBytes, out.secret)) return "no secret key";
     if (at != bytes.size()) return "more than an identity holds";
     return "";
 }
