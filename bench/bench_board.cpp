@@ -8,6 +8,7 @@
 
 #include "../tests/board_autoplayer.h"
 #include "doorkit/kit.h"
+#include "doubles/fake_clock.h"
 #include "driver/console.h"
 #include "driver/serial.h"
 #include "game/board_draw.h"

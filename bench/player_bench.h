@@ -10,6 +10,7 @@
 #include <string>
 
 #include "doorkit/kit.h"
+#include "doubles/fake_clock.h"
 #include "driver/console.h"
 #include "driver/serial.h"
 #include "game/mosscard.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "doorkit/initdoor.h"
+#include "doubles/fake_clock.h"
 #include "driver/serial.h"
 #include "fuzz_scratch.h"
 #include "game/mosscard.h"

@@ -10,11 +10,12 @@
 #include <string>
 
 #include "doorkit/kit.h"
+#include "doubles/fake_clock.h"
+#include "doubles/scripted_line.h"
 #include "driver/console.h"
 #include "driver/serial.h"
 #include "fuzz_scratch.h"
 #include "game/mosscard.h"
-#include "host/caller_line.h"
 #include "host/machine.h"
 
 namespace {

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "doorkit/kit.h"
+#include "doubles/fake_clock.h"
+#include "doubles/fake_console.h"
+#include "doubles/fake_error_log.h"
+#include "doubles/scripted_line.h"
 #include "driver/console.h"
 #include "driver/serial.h"
 #include "host/bios_keys.h"
-#include "host/caller_line.h"
 #include "host/machine.h"
 
 struct FakeShell final : host::Shell {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -274,6 +275,26 @@ TEST_F(SerialLines, AKeyTakenWhileASendWaitedIsTheNextKey) {
     EXPECT_EQ(clock.waitedMs, 0) << "the key was there: no sleep";
 }
 
+// The test's fake clock, which also tells when a send first waits for room on the line (a poll
+// that asks whether the line can take more).
+struct SendWaitWatch final : host::Clock {
+    explicit SendWaitWatch(host::FakeClock& c) : inner(c), waiting(begun.get_future()) {}
+    host::FakeClock& inner;
+    std::promise<void> begun;
+    std::future<void> waiting;
+    bool told = false;
+    host::LocalTime now() override { return inner.now(); }
+    int64_t steadyMs() override { return inner.steadyMs(); }
+    unsigned waitFds(std::span<const int> fds, int ms) override { return inner.waitFds(fds, ms); }
+    int pollLine(std::span<pollfd> set, int ms) override {
+        if (!told && !set.empty() && (set[0].events & POLLOUT)) {
+            told = true;
+            begun.set_value();
+        }
+        return inner.pollLine(set, ms);
+    }
+};
+
 TEST_F(SerialLines, AKeyTakenWhileTheWaitsOwnFlushWaitedIsTheNextKey) {
     // The same when the send that waits is the last piece of a screen, flushed by the key wait
     // itself: the key is held by the line, and the wait must not sleep on the empty descriptor.
@@ -285,8 +306,12 @@ TEST_F(SerialLines, AKeyTakenWhileTheWaitsOwnFlushWaitedIsTheNextKey) {
     openCaller(p.releaseDoor());
     config.bbsName = "BBS";
     COMSENDSTR("the last piece");
+    // The caller types only once the flush has begun to wait for room on the line.
+    SendWaitWatch watch(clock);
+    host::machine.clock = &watch;
     std::thread caller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the flush is waiting by now
+        if (watch.waiting.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            ADD_FAILURE() << "the flush never waited for room";
         put(p.caller, "6");
         drain(p.caller, 200);
     });
@@ -297,6 +322,7 @@ TEST_F(SerialLines, AKeyTakenWhileTheWaitsOwnFlushWaitedIsTheNextKey) {
         ADD_FAILURE() << "the wait slept on the descriptor until the inactivity limit ended the call";
     }
     caller.join();
+    host::machine.clock = &clock;
     EXPECT_EQ(got, '6');
     EXPECT_EQ(clock.waitedMs, 0) << "the key was there: no sleep";
 }

@@ -5,6 +5,18 @@ namespace host {
 namespace {
 bool isControl(uint8_t b) { return b == 7 || b == 8 || b == 9 || b == 10 || b == 13; }
 constexpr int kParamCap = 9999;  // keeps a flood of digits from overflowing
+
+// What a byte does in the ground state, one byte at a time: where a sequence was cut short the
+// byte that cut it is taken afresh, so every state hands it back here.
+void ground(AnsiParser::State& state, uint8_t b, AnsiSink& sink) {
+    if (b == 0x1B) {
+        state = AnsiParser::State::Escape;
+    } else if (isControl(b)) {
+        sink.control(b);
+    } else {
+        sink.print(b);
+    }
+}
 }  // namespace
 
 void AnsiParser::push(std::string_view bytes, AnsiSink& sink) {
@@ -21,12 +33,8 @@ void AnsiParser::push(std::string_view bytes, AnsiSink& sink) {
                 while (end < size && data[end] != 0x1B && !isControl(data[end])) ++end;
                 sink.printRun(data + i, end - i);
                 i = end - 1;
-            } else if (b == 0x1B) {
-                state = State::Escape;
-            } else if (isControl(b)) {
-                sink.control(b);
             } else {
-                sink.print(b);
+                ground(state, b, sink);
             }
             break;
         case State::Escape:
@@ -38,13 +46,7 @@ void AnsiParser::push(std::string_view bytes, AnsiSink& sink) {
                 // ANSI.SYS knows no other escapes: show both bytes as they are.
                 state = State::Ground;
                 sink.print(0x1B);
-                if (b == 0x1B) {
-                    state = State::Escape;
-                } else if (isControl(b)) {
-                    sink.control(b);
-                } else {
-                    sink.print(b);
-                }
+                ground(state, b, sink);
             }
             break;
         case State::CsiEntry:
@@ -73,13 +75,7 @@ void AnsiParser::push(std::string_view bytes, AnsiSink& sink) {
             } else {
                 // a control or stray byte aborts the sequence, as a console would
                 state = State::Ground;
-                if (b == 0x1B) {
-                    state = State::Escape;
-                } else if (isControl(b)) {
-                    sink.control(b);
-                } else {
-                    sink.print(b);
-                }
+                ground(state, b, sink);
             }
             break;
         case State::Music:

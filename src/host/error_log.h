@@ -46,12 +46,6 @@ struct FileErrorLog final : ErrorLog {
     std::vector<FileId> callerFiles;
 };
 
-// Tests read what would have been logged.
-struct FakeErrorLog final : ErrorLog {
-    std::vector<std::string> lines;
-    void append(std::string_view line) override { lines.emplace_back(line); }
-};
-
 // What the system answered (errno, or kNotRegularFile), in its words.
 std::string systemReason(int err);
 

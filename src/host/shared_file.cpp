@@ -29,20 +29,12 @@ int OpenFile::close() {
 namespace {
 // One fcntl lock call on the whole file: 0 or its errno.
 int setLockOnce(int fd, short type, int command) {
-#ifdef MOSSCARD_NO_FILE_LOCKS
-    // Only for showing that the multi-process stress test catches a door without locks.
-    (void)fd;
-    (void)type;
-    (void)command;
-    return 0;
-#else
     struct flock fl{};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 0;  // to the end of the file, however far it grows
     return fcntl(fd, command, &fl) == 0 ? 0 : errno;
-#endif
 }
 
 int setLock(int fd, short type, int command) {

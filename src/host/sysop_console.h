@@ -48,14 +48,4 @@ struct SysopConsole {
 // Started without a terminal: nothing is shown and no key is ever typed.
 struct HeadlessConsole final : SysopConsole {};
 
-// Tests type keys by pushing words; `presented` counts frames.
-struct FakeConsole final : SysopConsole {
-    int presented = 0;
-    int suspended = 0;
-    void present(const TextScreen&) override { ++presented; }
-    void suspend() override { ++suspended; }
-    bool headless() const override { return false; }
-    void type(uint16_t word) { keys.words.push_back(word); }
-};
-
 }  // namespace host

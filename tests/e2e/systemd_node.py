@@ -20,16 +20,24 @@ def two_callers_at_once():
     tmp = os.path.join(ddir, "tmp")
     os.mkdir(tmp)
     after = sorted(os.listdir(ddir) + ["activity.log", "player.dat"])
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
+    # The listening socket is ours, handed over as a socket unit hands it (LISTEN_FDS at
+    # descriptor 3): the port is held from the moment it is chosen, and a caller who comes before
+    # the activator is ready waits in the queue.
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    port = listener.getsockname()[1]
+    fd = listener.fileno()
+    to_three = "" if fd == 3 else " 3<&%d %d<&-" % (fd, fd)
     env = dict(os.environ, MOSSCARD=BINARY, TMPDIR=tmp)
-    activator = subprocess.Popen(["systemd-socket-activate", "-l", "127.0.0.1:%d" % port, "--accept", "--inetd",
-                                  "-E", "MOSSCARD", "-E", "TMPDIR", NODE, ddir],
-                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+    activator = subprocess.Popen(["sh", "-c", 'LISTEN_FDS=1 LISTEN_PID=$$ exec systemd-socket-activate "$@"' + to_three,
+                                  "sh", "--accept", "--inetd", "-E", "MOSSCARD", "-E", "TMPDIR", NODE, ddir],
+                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
+                                 pass_fds=(fd,))
+    listener.close()
     on_cleanup(end_process, activator)
-    check(b"Listening" in activator.stderr.readline(), "systemd-socket-activate did not listen")
+    said = [activator.stderr.readline() for _ in range(2)]
+    check(any(b"Listening" in line for line in said), "systemd-socket-activate did not take the socket: %r" % said)
     callers = [Caller(socket.create_connection(("127.0.0.1", port)).detach(), telnet=True) for _ in range(2)]
     for caller in callers:
         caller.to_board()
