@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace host {
 
@@ -121,14 +120,8 @@ size_t SocketLine::receive(uint8_t* buf, size_t max) {
         const size_t want = std::min(max - total, sizeof raw);
         const size_t n = io.readSome(raw, want);
         if (n == 0) break;
-        if (frame == Frame::Data && !std::memchr(raw, TELNET_IAC, n)) {
-            // Keys between commands: libtelnet, at rest between commands, would hand them on
-            // unchanged, and a key typed after a pause costs less without its detour.
-            onData(reinterpret_cast<const char*>(raw), n);
-        } else {
-            const size_t kept = dropSubnegotiations(raw, n, plain);
-            telnet_recv(telnet, reinterpret_cast<const char*>(plain), kept);
-        }
+        const size_t kept = dropSubnegotiations(raw, n, plain);
+        telnet_recv(telnet, reinterpret_cast<const char*>(plain), kept);
         total += takeDecoded(buf + total, max - total);
         if (n < want) break;  // the socket is empty for now
     }
@@ -138,8 +131,6 @@ size_t SocketLine::receive(uint8_t* buf, size_t max) {
 }
 
 bool SocketLine::send(const uint8_t* data, size_t length) {
-    // Without an 0xFF to double, libtelnet would pass the bytes on as they are.
-    if (wire.empty() && !std::memchr(data, TELNET_IAC, length)) return io.writeAll(data, length);
     telnet_send(telnet, reinterpret_cast<const char*>(data), length);
     return flushWire();
 }
