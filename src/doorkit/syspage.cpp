@@ -5,6 +5,7 @@
 #include "driver/idle.h"
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
+#include "host/bios_keys.h"
 #include "host/machine.h"
 #include "host/page_notify.h"
 
@@ -50,7 +51,7 @@ void SYSPAGE() {
             NEWLINES(2);
             return;
         }
-        if (k == 359) {
+        if (k == bioskey::readCode(bioskey::ctrlF10)) {
             NEWLINES(1);
             DOCHAT();
             NEWLINES(2);

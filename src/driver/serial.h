@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/answer_filter.h"
+#include "driver/line_interface.h"
 #include "host/caller_line.h"
 
 struct PortState {
@@ -16,7 +17,7 @@ struct PortState {
     static constexpr size_t kFlushAt = 4096;   // a longer burst goes out without waiting
 
     uint8_t open = 0;
-    int16_t interfaceType = 0;  // 0 STANDARD, 1 DIGIBOARD, 2 INT14/EBIOS
+    int16_t interfaceType = lineinterface::standard;
     int16_t portNumber = 0;
     int16_t comIndex = 0;
     uint32_t rate = 0;          // the whole rate: 115,200 stays 115,200
