@@ -45,10 +45,6 @@ struct PortState {
 
 extern PortState port;
 
-// Starts the driver's records afresh (the port, the local-mode flag it reads, no carrier
-// handler) and the host's below.
-void resetDriverRecords();
-
 // The one upward call: what the driver runs when the carrier is gone. It must not return.
 using CarrierLostHandler = void (*)();
 void COMSETCARRIER(CarrierLostHandler handler);
@@ -93,3 +89,14 @@ size_t COMRINGCOUNT();
 void COMTAKETYPED(std::string_view bytes);
 // The carrier as the line knows it now, without ending anything (for the door's wait).
 bool COMLINEUP();
+
+// What the door's waits ask of the port; nothing outside this file reads its insides.
+bool portOpen();
+bool ringHoldsBytes();  // the caller's bytes wait in the ring
+int linePollFd();       // the open line's descriptor to block on; -1 when there is none
+bool lineHolding();     // the line holds the caller's bytes where a poll cannot see them
+// Milliseconds until bytes held as a possible answer from the terminal count as keys; -1 when
+// none are held.
+int msUntilAnswersRelease();
+// What a wait's poll said of the line: empty (it did not wake the wait), and pollable.
+void noteLinePolled(bool empty, bool pollable);

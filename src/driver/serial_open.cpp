@@ -2,8 +2,8 @@
 // channels and lines the BBS hands over on inherited descriptors.
 #include <iterator>
 
-#include "driver/console.h"
 #include "driver/line_choice.h"
+#include "driver/local_page.h"
 #include "driver/serial.h"
 #include "host/line_socket.h"
 #include "host/line_stdio.h"
