@@ -1,4 +1,9 @@
 // The door kit's operations, by module.
+//
+// How the kit fails: it throws. DoorExit ends the call (the carrier lost, the time up, the
+// sysop's key); DoorFailure (failure.h) carries the error number the trap shows and, for the
+// sysop, the file and the system's reason, made here from the errno or result below. The
+// presentation and the game let both pass to RunDoor, which turns them into the ending.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,10 @@
 // The serial driver's operations. Every interface ends up as a host CallerLine; the driver
 // keeps the receive ring, buffers output until the door waits, and tests the carrier before
 // every send and every take.
+//
+// How the driver says an open failed: the designed result number (0 open, 1 to 3 as each open
+// names), with `port.failure` saying why in the system's terms, turned from the host's errno
+// here. A carrier lost is never returned: it goes to the handler COMSETCARRIER set.
 #pragma once
 #include <cstddef>
 #include <cstdint>
