@@ -15,7 +15,9 @@
 #include "doorkit/failure.h"
 #include "doorkit/kit_state.h"
 
-// Starts the kit's records afresh, and the driver's and host's below.
+// Starts the kit's records afresh (kit: the call's state, kit_state.h; caller: the drop file's
+// caller, caller_record.h; config: the node's configuration, door_config.h; all three defined in
+// shared.cpp, which keeps no other record), and the driver's and host's below.
 void resetDoorRecords();
 
 // KDXDOOR: terminal I/O core.
