@@ -10,7 +10,6 @@
 #include "present/present_state.h"
 
 namespace {
-
 constexpr char kNote = '\x0E';   // a pair of eighth notes
 constexpr char kStaff = '\xC4';  // a horizontal line
 
@@ -20,13 +19,14 @@ struct Piece {
 };
 
 constexpr Piece kAnsiQuestion[] = {
-    {colour::red, " A"}, {colour::green, "N"}, {colour::yellow, "S"},       {colour::blue, "I "}, {colour::magenta, "G"},
-    {colour::cyan, "R"}, {colour::white, "A"}, {colour::red, "P"},    {colour::green, "H"}, {colour::white, "I"},
-    {colour::red, "C"},  {colour::green, "S "}, {colour::grey, "<Y/n>"},
+    {colour::red, " A"},   {colour::green, "N"}, {colour::yellow, "S"}, {colour::blue, "I "},
+    {colour::magenta, "G"}, {colour::cyan, "R"},  {colour::white, "A"},  {colour::red, "P"},
+    {colour::green, "H"},  {colour::white, "I"}, {colour::red, "C"},    {colour::green, "S "},
+    {colour::grey, "<Y/n>"},
 };
 
 constexpr Piece kMusicQuestion[] = {
-    {colour::cyan, "Did You Hear The "}, {colour::red, "A"},     {colour::green, "N"}, {colour::blue, "S"},
+    {colour::cyan, "Did You Hear The "}, {colour::red, "A"},        {colour::green, "N"},  {colour::blue, "S"},
     {colour::cyan, "I"},                 {colour::white, " MUSIC"}, {colour::green, " ("}, {colour::white, "Y"},
     {colour::red, "/n"},                 {colour::green, ")"},
 };
@@ -37,9 +37,9 @@ struct Note {
 };
 
 constexpr Note kNotes[14] = {
-    {5, 21, colour::red},  {6, 25, colour::green},   {7, 35, colour::yellow},       {8, 19, colour::cyan},
+    {5, 21, colour::red},  {6, 25, colour::green},   {7, 35, colour::yellow}, {8, 19, colour::cyan},
     {9, 22, colour::magenta}, {5, 25, colour::red},  {8, 28, colour::cyan},   {9, 51, colour::yellow},
-    {9, 35, colour::blue}, {5, 46, colour::yellow},        {9, 39, colour::green},  {5, 60, colour::magenta},
+    {9, 35, colour::blue}, {5, 46, colour::yellow},  {9, 39, colour::green},  {5, 60, colour::magenta},
     {7, 57, colour::red},  {6, 59, colour::blue},
 };
 
