@@ -112,6 +112,40 @@ TEST_F(MainSequence, ACallerWithoutAnsiIsAskedFirstThenEveryScreenInItsOrder) {
     EXPECT_EQ(screenFilesLeft(), std::vector<std::string>{}) << "the node's screen file outlived the call";
 }
 
+// The same call played twice in one process sends the same bytes and leaves the same page: a
+// record that the reset misses carries the first call into the second and shows up here.
+TEST_F(MainSequence, TheSameCallTwiceInOneProcessSendsTheSameBytes) {
+    struct Played {
+        std::string sent, page;
+    };
+    auto playOnce = [&] {
+        ScratchDir round;  // a fresh copy of the door's files, current while the call runs
+        std::filesystem::copy(MOSSCARD_DATA_DIR, round.path, std::filesystem::copy_options::recursive);
+        int fds[2] = {-1, -1};
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        std::ofstream(round.path + "/DOOR32.SYS") << "2\r\n" << fds[0] << "\r\n38400\r\nBBS\r\n1\r\nAnn Other\r\n"
+                                                  << "ANN\r\n10\r\n60\r\n0\r\n1\r\n";
+        clock.t = {2026, 12, 12, 10, 0, 0, 0};
+        clock.steady = 0;
+        startAfresh();
+        ScriptConsole script;
+        host::machine.console = &script;
+        // ANSI, alias, record, music, title, a move, a tag, help and back, the scoreboard, quit
+        script.text("y n  n 6t h s q");
+        EXPECT_EQ(run(""), 0);
+        EXPECT_TRUE(script.steps.empty());
+        host::machine.console = &console;
+        Played p{drain(fds[1], 0), screenText()};
+        close(fds[1]);
+        return p;
+    };
+    const Played first = playOnce();
+    const Played second = playOnce();
+    ASSERT_NE(first.sent.find("Score For This Round"), std::string::npos) << "the call reached the board";
+    EXPECT_EQ(first.sent, second.sent);
+    EXPECT_EQ(first.page, second.page);
+}
+
 TEST_F(MainSequence, MissingPageScheduleRingsAndTellsTheSysop) {
     unlink((dir + "/page.ctl").c_str());
     // The message stands for three seconds before the log-in clears it; stop the call there.

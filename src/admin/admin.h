@@ -1,5 +1,7 @@
 // mosscard-admin: the sysop's program. Each command is one function taking the words after
-// its name; it prints to the streams it is given and returns the exit status.
+// its name; it prints to the streams it is given and returns the exit status (adminexit). A
+// failure deep in a command throws AdminError with that status and its message, made there from
+// the host's errno; guarded() (admin_store.h) catches it, prints it and returns the status.
 #pragma once
 #include <cstdio>
 #include <string>

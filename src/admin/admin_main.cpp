@@ -60,11 +60,11 @@ int main(int argc, char** argv) {
     }
     if (args.empty()) {
         help(ctx, args);
-        return 2;
+        return adminexit::usage;
     }
     for (const AdminEntry* e = kAdminCommands; e->name; ++e) {
         if (args[0] == e->name) return e->run(ctx, std::vector<std::string>(args.begin() + 1, args.end()));
     }
     std::fprintf(stderr, "mosscard-admin: no command \"%s\" (mosscard-admin help lists them)\n", args[0].c_str());
-    return 2;
+    return adminexit::usage;
 }

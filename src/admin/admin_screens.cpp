@@ -44,9 +44,9 @@ bool readWhole(int fd, size_t limit, std::string& out) {
     struct stat st{};
     if (fstat(fd, &st) != 0) return false;
     out.assign(std::min<size_t>(static_cast<size_t>(st.st_size), limit + 1), '\0');
-    const ssize_t n = host::readAt(fd, out.data(), out.size(), 0);
-    if (n < 0) return false;
-    out.resize(static_cast<size_t>(n));
+    size_t n = 0;
+    if (host::readAt(fd, out.data(), out.size(), 0, n) != 0) return false;
+    out.resize(n);
     return true;
 }
 

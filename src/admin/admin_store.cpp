@@ -93,8 +93,8 @@ void lockPlayers(const AdminContext& ctx, PlayerFile& pf, bool exclusive) {
 void loadPlayers(const AdminContext& ctx, PlayerFile& pf, PlayerTable& table) {
     const std::string shown = shownPath(ctx, pf.path);
     table.shown = shown;
-    table.fileSize = host::fileSize(pf.file.fd);
-    if (table.fileSize < 0) throw AdminError{adminexit::failed, shown + ": " + reason(errno)};
+    if (const int why = host::fileSize(pf.file.fd, table.fileSize); why != 0)
+        throw AdminError{adminexit::failed, shown + ": " + reason(why)};
     const off_t records = table.fileSize / static_cast<off_t>(kPlayerRecordSize);
     if (records > INT32_MAX - 1)
         throw AdminError{adminexit::failed, shown + ": " + std::to_string(table.fileSize) +

@@ -30,13 +30,15 @@ bool readBounded(const std::string& path, const std::string& shown, size_t limit
     if (err == ENOENT) return false;
     if (err == host::kNotRegularFile) throw AdminError{adminexit::failed, shown + ": not a regular file"};
     if (err != 0) throw AdminError{adminexit::failed, shown + ": " + std::strerror(err)};
-    const off_t size = host::fileSize(f.fd);
-    if (size < 0) throw AdminError{adminexit::failed, shown + ": " + std::strerror(errno)};
+    off_t size = 0;
+    if (const int why = host::fileSize(f.fd, size); why != 0)
+        throw AdminError{adminexit::failed, shown + ": " + std::strerror(why)};
     // One byte more than allowed is read, so a file that grows meanwhile is still caught.
     out.assign(std::min(static_cast<size_t>(size), limit) + 1, '\0');
-    const ssize_t got = host::readAt(f.fd, out.data(), out.size(), 0);
-    if (got < 0) throw AdminError{adminexit::failed, shown + ": " + std::strerror(errno)};
-    out.resize(static_cast<size_t>(got));
+    size_t got = 0;
+    if (const int why = host::readAt(f.fd, out.data(), out.size(), 0, got); why != 0)
+        throw AdminError{adminexit::failed, shown + ": " + std::strerror(why)};
+    out.resize(got);
     return true;
 }
 

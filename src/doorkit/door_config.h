@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/line_interface.h"
+
 struct DoorConfig {
-    int16_t interfaceType = 0;
+    int16_t interfaceType = lineinterface::standard;
     uint16_t digiMemory = 0;
     uint16_t digiPort = 0;
     int16_t channel = 0;

@@ -66,7 +66,7 @@ int16_t dropTypeOf(std::string_view dropFileName) {
 }
 
 void READCONFIG(std::string_view fileName) {
-    config.interfaceType = 0;
+    config.interfaceType = lineinterface::standard;
     kit.localMode = 1;
     CONSETLOCAL(&kit.localMode);
     kit.crlf = "\r\n";
@@ -86,11 +86,11 @@ void READCONFIG(std::string_view fileName) {
     const std::string word = lines.next();
     const char first = word.empty() ? '\0' : host::asciiUpper(word.substr(0, 1))[0];
     if (first == 'D') {
-        config.interfaceType = 1;
+        config.interfaceType = lineinterface::digiBoard;
     } else if (first == 'I') {
-        config.interfaceType = 2;
+        config.interfaceType = lineinterface::int14;
     } else if (first == 'S') {
-        config.interfaceType = 0;
+        config.interfaceType = lineinterface::standard;
     } else {
         refuseFile(lines,
                    "Line 5 of Configuration File is Invalid. Need Interface." + kit.crlf +
@@ -107,7 +107,7 @@ void READCONFIG(std::string_view fileName) {
     const std::string channel = lines.next();
     // DIGIBOARD and INT14/EBIOS open the line this number names; a word would read as channel 0,
     // which for INT14/EBIOS is standard input and output.
-    if (config.interfaceType != 0 && !startsWithNumber(channel)) refuseFile(lines, kNeedChannel, 5);
+    if (config.interfaceType != lineinterface::standard && !startsWithNumber(channel)) refuseFile(lines, kNeedChannel, 5);
     config.channel = decimal16Of(channel, lines);
 
     caller.sysopName = lines.next();

@@ -28,14 +28,23 @@ bool isSysopOutputKey(uint16_t word) {
            (scan >= scanOf(f1) && scan <= scanOf(f10));
 }
 
-constexpr const char* kMorePlainAnsi =
-    "\x1b[1;31;40mMORE - \x1b[33m[\x1b[31mY\x1b[33m]es, [\x1b[31mN\x1b[33m]o, [\x1b[31mC\x1b[33m]ontinous\x1b[0m ";
+// A prompt's key in brackets: the brackets yellow, the key red.
+std::string bracketed(std::string_view key) {
+    return std::string("[") + colour::keyRed + std::string(key) + colour::keyYellow + "]";
+}
+
+std::string moreAnsi(bool redisplay) {
+    std::string s = std::string(colour::promptRed) + "MORE - " + colour::keyYellow + bracketed("Y") + "es, " +
+                    bracketed("N") + "o, " + bracketed("C") + "ontinous";
+    if (redisplay) s += ", " + bracketed("R") + "edisplay";
+    return s + colour::off + " ";
+}
 constexpr const char* kMorePlain = "MORE - [Y]es, [N]o, [C]ontinous ";
-constexpr const char* kMoreRedisplayAnsi =
-    "\x1b[1;31;40mMORE - \x1b[33m[\x1b[31mY\x1b[33m]es, [\x1b[31mN\x1b[33m]o, [\x1b[31mC\x1b[33m]ontinous, "
-    "[\x1b[31mR\x1b[33m]edisplay\x1b[0m ";
 constexpr const char* kMoreRedisplay = "MORE - [Y]es, [N]o, [C]ontinous, [R]edisplay ";
-constexpr const char* kAnyKeyAnsi = "\x1b[1;33;40mPress [\x1b[31mAny Key\x1b[33m] To Continue\x1b[0m ";
+
+std::string anyKeyAnsi() {
+    return std::string(colour::promptYellow) + "Press " + bracketed("Any Key") + " To Continue" + colour::off + " ";
+}
 constexpr const char* kAnyKey = "Press [Any Key] To Continue ";
 }  // namespace
 
@@ -97,8 +106,8 @@ void MORECHECK() {
     CURSHOW(1);
     const bool ansi = caller.ansiMode != 0;
     switch (kit.moreStyle) {
-    case 0: SAYLINE(ansi ? kMorePlainAnsi : kMorePlain, 0, 0); break;
-    case 1: SAYLINE(ansi ? kMoreRedisplayAnsi : kMoreRedisplay, 0, 0); break;
+    case 0: SAYLINE(ansi ? moreAnsi(false) : kMorePlain, 0, 0); break;
+    case 1: SAYLINE(ansi ? moreAnsi(true) : kMoreRedisplay, 0, 0); break;
     default:
         ANYKEY();
         CURSHOW(0);
@@ -234,12 +243,12 @@ void READFIELD(std::string& field, std::string_view inputColour) {
 }
 
 void ANYKEY() {
-    SAYLINE(caller.ansiMode != 0 ? kAnyKeyAnsi : kAnyKey, 0, 0);
+    SAYLINE(caller.ansiMode != 0 ? anyKeyAnsi() : kAnyKey, 0, 0);
     kit.lastActivity = steadySeconds();
     for (;;) {
         IDLECHECK();
         const int16_t k = GETKEY();
-        if ((k >= 32 && k <= 126) || k == 11 || k == 24 || k == 13) break;
+        if ((k >= 32 && k <= 126) || isStopKey(k) || k == 13) break;
     }
     if (caller.ansiMode != 0) {
         ANSIOUT("\x1b[28D\x1b[K");

@@ -1,4 +1,9 @@
 // The door kit's operations, by module.
+//
+// How the kit fails: it throws. DoorExit ends the call (the carrier lost, the time up, the
+// sysop's key); DoorFailure (failure.h) carries the error number the trap shows and, for the
+// sysop, the file and the system's reason, made here from the errno or result below. The
+// presentation and the game let both pass to RunDoor, which turns them into the ending.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -10,7 +15,9 @@
 #include "doorkit/failure.h"
 #include "doorkit/kit_state.h"
 
-// Starts the kit's records afresh, and the driver's and host's below.
+// Starts the kit's records afresh (kit: the call's state, kit_state.h; caller: the drop file's
+// caller, caller_record.h; config: the node's configuration, door_config.h; all three defined in
+// shared.cpp, which keeps no other record), and the driver's and host's below.
 void resetDoorRecords();
 
 // KDXDOOR: terminal I/O core.

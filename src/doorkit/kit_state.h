@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "doorkit/colour.h"
+
 struct KitState {
     int16_t localMode = 0;
     int16_t lineCount = 0;
@@ -37,13 +39,3 @@ extern KitState kit;
 
 // The chat's word buffer holds this many characters.
 inline constexpr size_t kChatWordSize = 90;
-
-// The kit's fixed colours.
-namespace colour {
-inline constexpr const char* red = "\x1b[0;1;31m";
-inline constexpr const char* yellow = "\x1b[0;1;33m";
-inline constexpr const char* white = "\x1b[0;1;37m";
-inline constexpr const char* green = "\x1b[0;1;32m";
-inline constexpr const char* cyan = "\x1b[0;1;36m";
-inline constexpr const char* grey = "\x1b[0;37m";
-}  // namespace colour

@@ -1,5 +1,6 @@
 #include "doorkit/kit.h"
 #include "driver/console.h"
+#include "driver/records.h"
 #include "driver/serial.h"
 
 KitState kit;

@@ -56,8 +56,8 @@ int16_t SHOWFILE(std::string_view name) {
 
     NEWLINES(1);
     CLOCKTICK();
-    const off_t size = host::fileSize(file.fd);
-    if (size < 0) failErrno(errno);
+    off_t size = 0;
+    if (const int why = host::fileSize(file.fd, size); why != 0) failErrno(why);
     const off_t blocks = (size + static_cast<off_t>(kBlock) - 1) / static_cast<off_t>(kBlock);
 
     ANSIOUT(colour::yellow);
@@ -72,11 +72,11 @@ int16_t SHOWFILE(std::string_view name) {
     for (off_t b = 0; b < blocks && kit.stopOutput == 0;) {
         const off_t offset = b * static_cast<off_t>(kBlock);
         const size_t want = b + 1 < blocks ? kBlock : static_cast<size_t>(size - offset);
-        const ssize_t got = host::readAt(file.fd, buf, want, offset);
-        if (got < 0) failErrno(errno);
+        size_t got = 0;
+        if (const int why = host::readAt(file.fd, buf, want, offset, got); why != 0) failErrno(why);
         // A file cut short while it is shown ends with what is still there.
-        const std::string_view block(buf, static_cast<size_t>(got));
-        const bool lastBlock = b + 1 >= blocks || static_cast<size_t>(got) < want;
+        const std::string_view block(buf, got);
+        const bool lastBlock = b + 1 >= blocks || got < want;
         bool restart = false, stop = false;
         for (size_t pos = 0; pos < block.size() && kit.stopOutput == 0;) {
             const size_t end = pieceEnd(block, pos);

@@ -70,7 +70,7 @@ void SYSPAGE() {
             NEWLINES(2);
             return;
         }
-        if (k == 359) {
+        if (k == bioskey::readCode(bioskey::ctrlF10)) {
             NEWLINES(1);
             DOCHAT();
             NEWLINES(2);

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "driver/console.h"
-#include "driver/keyboard_video.h"
 #include "driver/serial.h"
+#include "driver/sysop_keys.h"
 #include "host/machine.h"
 #include "host/watch_server.h"
 
@@ -24,9 +24,9 @@ bool inputWaits(WaitFor what, bool afterPoll) {
         pumpKeys();
         if (!machine.console->keys.empty()) return true;
     }
-    if (what != WaitFor::sysopKeys && port.open) {
+    if (what != WaitFor::sysopKeys && portOpen()) {
         COMFILLRING();
-        if (port.head != port.tail) return true;
+        if (ringHoldsBytes()) return true;
         // A caller who hung up leaves a line that is always "readable": end the call now rather
         // than wake up for it again and again until a send or a take would notice.
         if (afterPoll && !COMLINEUP()) COMSIGNALLOST();
@@ -46,15 +46,15 @@ void serveWatch(unsigned ready, unsigned watchBit) {
 // the wait is for: its keys join the sysop's and wait there), and notes what poll said of each.
 // False, without blocking, when a key is queued already.
 bool sleepInPoll(WaitFor what, int maxMs) {
-    const bool keys = what != WaitFor::callerBytes, bytes = what != WaitFor::sysopKeys && port.open;
-    const std::array<int, 4> fds = {keys ? machine.console->pollFd() : -1, bytes ? port.line->pollFd() : -1,
+    const bool keys = what != WaitFor::callerBytes, bytes = what != WaitFor::sysopKeys && portOpen();
+    const std::array<int, 4> fds = {keys ? machine.console->pollFd() : -1, bytes ? linePollFd() : -1,
                                     host::signalFd(), watchFd()};
     // A key can reach the queue without the terminal's descriptor (a script, a watcher), and a
     // send that waited for room may hold the caller's bytes: the door does not block on either.
-    if ((keys && !machine.console->keys.empty()) || (bytes && port.line->holding())) return false;
+    if ((keys && !machine.console->keys.empty()) || (bytes && lineHolding())) return false;
     // Bytes held as a possible answer from the terminal become keys once they waited long enough.
     if (bytes) {
-        const int release = msUntilRelease(port.answers, machine.clock->steadyMs());
+        const int release = msUntilAnswersRelease();
         if (release >= 0 && (maxMs < 0 || release < maxMs)) maxMs = release;
     }
     const unsigned ready = machine.clock->waitFds(fds, maxMs);
@@ -62,11 +62,8 @@ bool sleepInPoll(WaitFor what, int maxMs) {
     serveWatch(ready, 8u);
     // The line is read only when poll says it has something; the terminal also after a signal
     // (a resize among them) or when the time is up: only another source's input says it is empty.
-    if (keys) {
-        machine.console->pollable = fds[0] >= 0;
-        noteEmpty(machine.console->quietUntil, !(ready & 1u) && (ready & (2u | 8u)), fds[0] >= 0);
-    }
-    if (bytes) noteEmpty(port.quietUntil, !(ready & 2u), fds[1] >= 0);
+    if (keys) noteKeysPolled(fds[0] >= 0, !(ready & 1u) && (ready & (2u | 8u)));
+    if (bytes) noteLinePolled(!(ready & 2u), fds[1] >= 0);
     return true;
 }
 
@@ -80,12 +77,6 @@ bool waitWithLimit(WaitFor what, Limit maxMs) {
     return inputWaits(what, true);
 }
 }  // namespace
-
-bool stillQuiet(int64_t quietUntil) { return quietUntil != 0 && machine.clock->steadyMs() < quietUntil; }
-
-void noteEmpty(int64_t& quietUntil, bool empty, bool pollable) {
-    quietUntil = empty && pollable ? machine.clock->steadyMs() + kQuietMs : 0;
-}
 
 bool pageSeen() {
     return (machine.console && !machine.console->headless()) || (machine.watch && machine.watch->watched());
@@ -122,14 +113,14 @@ void sleepMs(int ms) {
 
 void checkBetweenWaits() {
     endIfRequested();
-    const bool ringFull = port.open && COMRINGCOUNT() == PortState::kRingSize - 1;
+    const bool ringFull = portOpen() && COMRINGCOUNT() == PortState::kRingSize - 1;
     flushOutput();
     // The line is readable when the caller hung up (or typed, which the ring then keeps).
-    pollfd set[1] = {{port.open && !ringFull ? port.line->pollFd() : -1, POLLIN, 0}};
+    pollfd set[1] = {{!ringFull ? linePollFd() : -1, POLLIN, 0}};
     machine.clock->pollLine(set, 0);
     endIfRequested();
-    if (port.open) {
-        noteEmpty(port.quietUntil, set[0].revents == 0, set[0].fd >= 0);
+    if (portOpen()) {
+        noteLinePolled(set[0].revents == 0, set[0].fd >= 0);
         COMFILLRING();
         if (!COMLINEUP()) COMSIGNALLOST();
     }

@@ -23,16 +23,6 @@ bool waitForInput(WaitFor what, int (*maxMs)());
 // Sleeps `ms` milliseconds; nothing is served meanwhile.
 void sleepMs(int ms);
 
-// A source of input that can be polled (the caller's line, the sysop's terminal) and was just
-// read dry is not read again until a wait's poll says it has something, or kQuietMs have
-// passed: a wake-up reads once, and only the source that woke it, while a loop that sends
-// without waiting still sees a key within kQuietMs. `quietUntil` is the source's own mark
-// (steady milliseconds; 0 means "read it").
-inline constexpr int64_t kQuietMs = 10;
-bool stillQuiet(int64_t quietUntil);
-// The source was found empty (a read took all there was, fewer bytes than it had room for; or
-// poll says nothing is there), or not.
-void noteEmpty(int64_t& quietUntil, bool empty, bool pollable);
 // A look at the line and the signals between two blocking waits for something other than them
 // (a lock another process holds). As in any wait, a request to end the call or a caller who hung
 // up ends the call here; the caller's keys meanwhile stay in the receive ring.

@@ -52,13 +52,6 @@ void LOCALBELL() { localScreen().write("\a"); }
 
 void VIDFILL(int top, int bottom, uint8_t attr) { localScreen().clearRows(top, bottom, attr); }
 
-void pumpKeys() {
-    host::SysopConsole& c = *machine.console;
-    if (stillQuiet(c.quietUntil)) return;
-    c.pump();  // reads until the terminal has nothing more
-    noteEmpty(c.quietUntil, true, c.pollable);
-}
-
 uint16_t KEYPEEK() {
     pumpKeys();
     return machine.console->keys.empty() ? 0 : machine.console->keys.words.front();

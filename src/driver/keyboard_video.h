@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "driver/sysop_keys.h"
+
 void SCRCLEAR();     // rows 1-23, cursor home
 void SCRCLEARALL();  // all 25 rows, cursor home
 void BREAKOFF();     // Ctrl-C and Ctrl-Break no longer end the program
@@ -14,5 +16,3 @@ void VIDFILL(int top, int bottom, uint8_t attr);  // blank rows in one attribute
 void LOCALBELL();     // the PC speaker's beep: the sysop's terminal bell
 int16_t KEYREAD();   // character code, or 256 + scan code; waits for a key
 uint16_t KEYPEEK();  // scan code x 256 + character code of the waiting key, 0 when none
-// Moves what the sysop has typed into the key queue; a terminal just read dry is left alone.
-void pumpKeys();

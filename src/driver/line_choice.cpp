@@ -72,7 +72,7 @@ LineChoice chooseLine(const LineRequest& r) {
 
     c.rate = r.portRate > 0 ? static_cast<uint32_t>(r.portRate) : 0;
     switch (r.interfaceType) {
-    case 1:
+    case lineinterface::digiBoard:
         if (r.channel < 0)
             return refused("DigiBoard channel " + std::to_string(r.channel) +
                            " (configuration line 8) is not a channel number.");
@@ -84,7 +84,7 @@ LineChoice chooseLine(const LineRequest& r) {
         c.digiPort = r.digiPort;
         c.channel = r.channel;
         return c;
-    case 2:
+    case lineinterface::int14:
         c.kind = Kind::Ebios;
         c.channel = r.channel;
         return c;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/line_interface.h"
+
 // A line named on the door's command line. It carries the caller whatever the drop file or
 // the configuration say; only the word LOCAL beats it.
 struct LineGiven {
@@ -26,7 +28,7 @@ struct LineRequest {
     int32_t portRate = 0;
     // The configuration: interface (line 5), DigiBoard address and port (6, 7), channel (8),
     // and COM3/COM4's interrupt line and address (3, 4).
-    int16_t interfaceType = 0;
+    int16_t interfaceType = lineinterface::standard;
     uint16_t digiMemory = 0, digiPort = 0;
     int16_t channel = 0;
     int16_t comIrq = 0;

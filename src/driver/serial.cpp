@@ -3,9 +3,8 @@
 #include <cstdlib>
 
 #include "driver/caller_utf8.h"
-#include "driver/console.h"
-#include "driver/idle.h"
-#include "driver/keyboard_video.h"
+#include "driver/quiet.h"
+#include "driver/sysop_keys.h"
 #include "host/machine.h"
 
 PortState port;
@@ -38,13 +37,6 @@ bool toLine(std::string_view bytes) {
 }  // namespace
 
 void COMSETCARRIER(CarrierLostHandler handler) { gCarrierLost = handler; }
-
-void resetDriverRecords() {
-    port = PortState{};
-    gCarrierLost = nullptr;
-    CONSETLOCAL(nullptr);
-    host::resetHostRecords();
-}
 
 void COMSIGNALLOST() { carrierLost(); }
 
@@ -138,6 +130,18 @@ void COMTAKETYPED(std::string_view bytes) {
 }
 
 bool COMLINEUP() { return port.open && port.line->carrier(); }
+
+bool portOpen() { return port.open != 0; }
+
+bool ringHoldsBytes() { return port.head != port.tail; }
+
+int linePollFd() { return port.open ? port.line->pollFd() : -1; }
+
+bool lineHolding() { return port.open && port.line->holding(); }
+
+int msUntilAnswersRelease() { return msUntilRelease(port.answers, host::machine.clock->steadyMs()); }
+
+void noteLinePolled(bool empty, bool pollable) { noteEmpty(port.quietUntil, empty, pollable); }
 
 size_t COMRINGCOUNT() {
     return (port.head + PortState::kRingSize - port.tail) % PortState::kRingSize;

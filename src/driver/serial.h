@@ -1,6 +1,10 @@
 // The serial driver's operations. Every interface ends up as a host CallerLine; the driver
 // keeps the receive ring, buffers output until the door waits, and tests the carrier before
 // every send and every take.
+//
+// How the driver says an open failed: the designed result number (0 open, 1 to 3 as each open
+// names), with `port.failure` saying why in the system's terms, turned from the host's errno
+// here. A carrier lost is never returned: it goes to the handler COMSETCARRIER set.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <string_view>
 
 #include "driver/answer_filter.h"
+#include "driver/line_interface.h"
 #include "host/caller_line.h"
 
 struct PortState {
@@ -16,7 +21,7 @@ struct PortState {
     static constexpr size_t kFlushAt = 4096;   // a longer burst goes out without waiting
 
     uint8_t open = 0;
-    int16_t interfaceType = 0;  // 0 STANDARD, 1 DIGIBOARD, 2 INT14/EBIOS
+    int16_t interfaceType = lineinterface::standard;
     int16_t portNumber = 0;
     int16_t comIndex = 0;
     uint32_t rate = 0;          // the whole rate: 115,200 stays 115,200
@@ -43,10 +48,6 @@ struct PortState {
 };
 
 extern PortState port;
-
-// Starts the driver's records afresh (the port, the local-mode flag it reads, no carrier
-// handler) and the host's below.
-void resetDriverRecords();
 
 // The one upward call: what the driver runs when the carrier is gone. It must not return.
 using CarrierLostHandler = void (*)();
@@ -94,3 +95,14 @@ size_t COMRINGCOUNT();
 void COMTAKETYPED(std::string_view bytes);
 // The carrier as the line knows it now, without ending anything (for the door's wait).
 bool COMLINEUP();
+
+// What the door's waits ask of the port; nothing outside this file reads its insides.
+bool portOpen();
+bool ringHoldsBytes();  // the caller's bytes wait in the ring
+int linePollFd();       // the open line's descriptor to block on; -1 when there is none
+bool lineHolding();     // the line holds the caller's bytes where a poll cannot see them
+// Milliseconds until bytes held as a possible answer from the terminal count as keys; -1 when
+// none are held.
+int msUntilAnswersRelease();
+// What a wait's poll said of the line: empty (it did not wake the wait), and pollable.
+void noteLinePolled(bool empty, bool pollable);

@@ -2,8 +2,8 @@
 // channels and lines the BBS hands over on inherited descriptors.
 #include <iterator>
 
-#include "driver/console.h"
 #include "driver/line_choice.h"
+#include "driver/local_page.h"
 #include "driver/serial.h"
 #include "host/line_socket.h"
 #include "host/line_stdio.h"
@@ -68,16 +68,16 @@ int16_t openInherited(int inFd, int outFd, const std::string& named, const std::
     if (kind == host::FdKind::Socket && inFd == outFd) {
         auto line = host::SocketLine::adopt(inFd);
         if (!line) return refuse(1, named + ": the telnet decoder could not start.");
-        attachOwned(std::move(line), 2);
+        attachOwned(std::move(line), lineinterface::int14);
     } else if (kind == host::FdKind::Tty && inFd == outFd) {
         auto line = host::TtyLine::adopt(inFd);
         if (!line || !line->configure(rate, flags)) return refuse(3, named + " refused its rate or line format.");
-        attachOwned(std::move(line), 2);
+        attachOwned(std::move(line), lineinterface::int14);
     } else {
         auto line = std::make_unique<host::StdioLine>(inFd, outFd);
         if (kind == host::FdKind::Tty && !host::setRawFormat(inFd, rate, flags))
             return refuse(3, named + " refused its rate or line format.");
-        attachOwned(std::move(line), 2);
+        attachOwned(std::move(line), lineinterface::int14);
     }
     return 0;
 }
@@ -107,7 +107,7 @@ uint8_t ebiosRateCode(int32_t rate) {
 }
 
 int16_t COMOPEN(int16_t comIndex, int32_t rate, int16_t irq, uint16_t base, const std::string& device) {
-    port.interfaceType = 0;
+    port.interfaceType = lineinterface::standard;
     port.head = port.tail = 0;
     // COM1 and COM2 have fixed addresses; COM3 and COM4 take theirs from the configuration and
     // must name an IRQ the PC's first interrupt controller serves. Linux needs neither, but a
@@ -126,7 +126,7 @@ int16_t COMOPEN(int16_t comIndex, int32_t rate, int16_t irq, uint16_t base, cons
     std::string why;
     auto line = host::TtyLine::openDevice(device, &why);
     if (!line) return refuse(1, why);
-    attachOwned(std::move(line), 0);
+    attachOwned(std::move(line), lineinterface::standard);
     return 0;
 }
 
@@ -144,7 +144,7 @@ int16_t COMFORMAT(int16_t parity, int16_t dataBits) {
 
 int16_t DIGIOPEN(uint16_t memory, uint16_t ioPort, int16_t channel, int32_t rate, int16_t parity,
                  int16_t dataBits, int16_t stopBits, const std::string& device) {
-    port.interfaceType = 0;
+    port.interfaceType = lineinterface::standard;
     port.digiMemory = memory;
     port.digiPort = ioPort;
     port.portNumber = channel;
@@ -156,12 +156,12 @@ int16_t DIGIOPEN(uint16_t memory, uint16_t ioPort, int16_t channel, int32_t rate
     if (!line->configure(static_cast<uint32_t>(rate), host::lineFlags(parity, dataBits, stopBits)))
         return refuse(3, device + " refused " + bitsPerSecond(rate) + ".");
     port.rate = static_cast<uint32_t>(rate);
-    attachOwned(std::move(line), 1);
+    attachOwned(std::move(line), lineinterface::digiBoard);
     return 0;
 }
 
 int16_t EBIOSOPEN(int16_t portNumber, int32_t rate, int16_t parity, int16_t dataBits, int16_t stopBits) {
-    port.interfaceType = 0;
+    port.interfaceType = lineinterface::standard;
     port.portNumber = portNumber;
     const EbiosFormat format{rate, host::lineFlags(parity, dataBits, stopBits)};
     const std::string named = "INT14/EBIOS channel " + std::to_string(portNumber);
@@ -190,7 +190,7 @@ int16_t COMOPENLINE(const LineChoice& c) {
     case Kind::Ebios: return EBIOSOPEN(c.channel, static_cast<int32_t>(c.rate), 0, 8, 1);
     case Kind::Stdio:
         claimStandardStreams(0, 1);
-        attachOwned(std::make_unique<host::StdioLine>(0, 1), 2);
+        attachOwned(std::make_unique<host::StdioLine>(0, 1), lineinterface::int14);
         return 0;
     case Kind::Descriptor: return openInherited(c.fd, c.fd, c.origin + " " + std::to_string(c.fd), c.advice, nullptr);
     case Kind::Connect: {
@@ -201,7 +201,7 @@ int16_t COMOPENLINE(const LineChoice& c) {
         if (fd < 0) return refuse(1, named + ": " + why);
         auto line = std::make_unique<host::StdioLine>(fd, fd);
         line->ownsFd = true;
-        attachOwned(std::move(line), 2);
+        attachOwned(std::move(line), lineinterface::int14);
         return 0;
     }
     }

@@ -10,12 +10,6 @@
 #include "present/text_helpers.h"
 
 namespace {
-constexpr const char* kDivider = "\x1b[0;1;30m\x1b[45m";
-constexpr const char* kKeyColour = "\x1b[0;1;33m";
-constexpr const char* kBracketColour = "\x1b[0;1;36m";
-constexpr const char* kWordColour = "\x1b[0;1;32m";
-constexpr const char* kCount = "\x1b[0;1;33m";
-constexpr const char* kLabel = "\x1b[0;1;36m";
 
 constexpr const char* kBoardCredits[3] = {
     "MOSSCARD v1.0",
@@ -30,7 +24,7 @@ constexpr const char* kTitleCredits[4] = {
 };
 
 void DrawMenuLine(int16_t row, char key, const std::string& rest) {
-    CONGOTOWRITE(row, 1, kKeyColour + std::string(1, key) + kBracketColour + ")" + kWordColour + rest);
+    CONGOTOWRITE(row, 1, colour::yellow + std::string(1, key) + colour::cyan + ")" + colour::green + rest);
 }
 }  // namespace
 
@@ -47,15 +41,15 @@ int16_t SlotAtCursor(int16_t row, int16_t col) {
 
 void DrawScoreLine(int32_t score) {
     CONGOTOWRITE(10, 1,
-                 "\x1b[0;1;36mScore For This Round \x1b[0;1;31m-\x1b[0;1;35m=\x1b[0;35m> \x1b[0;1;37m" +
-                     std::to_string(score));
+                 std::string(colour::cyan) + "Score For This Round " + colour::red + "-" + colour::magenta + "=" +
+                     colour::dimMagenta + "> " + colour::white + std::to_string(score));
 }
 
 void DrawTossedStatus(int16_t tossed) {
-    CONGOTOWRITE(7, 1, std::string(kLabel) + "You Have Tossed " + kCount + std::to_string(tossed) + kLabel +
+    CONGOTOWRITE(7, 1, std::string(colour::cyan) + "You Have Tossed " + colour::yellow + std::to_string(tossed) + colour::cyan +
                            " Card(s)");
     const int left = GameState::kToToss - tossed > 0 ? GameState::kToToss - tossed : 0;
-    std::string line = kCount + std::to_string(left) + kLabel + " Card(s) Left To Toss";
+    std::string line = colour::yellow + std::to_string(left) + colour::cyan + " Card(s) Left To Toss";
     // Once the count drops to one digit the line is a column shorter: blank the last letter of
     // the longer line it replaces, or the row would read "Tosss".
     if (left < 10) line += ' ';
@@ -63,33 +57,33 @@ void DrawTossedStatus(int16_t tossed) {
 }
 
 void DrawBoardFrame() {
-    for (int16_t r = 1; r <= 23; ++r) CONGOTOWRITE(r, 40, std::string(kDivider) + "\xDE");
-    CONGOTOWRITE(12, 1, kDivider + std::string(39, '\xDC'));
+    for (int16_t r = 1; r <= 23; ++r) CONGOTOWRITE(r, 40, std::string(colour::darkGreyOnMagenta) + "\xDE");
+    CONGOTOWRITE(12, 1, colour::darkGreyOnMagenta + std::string(39, '\xDC'));
 
     DrawScoreLine(game.gameScore);
 
     DrawMenuLine(4, 'T', "ag Cards");
     DrawMenuLine(5, 'D', "iscard Tagged Cards");
     DrawMenuLine(14, 'N', "ew Game");
-    DrawMenuLine(15, 'P', "age \x1b[0;1;37m" + CLEANFIELD(caller.sysopName));
+    DrawMenuLine(15, 'P', std::string("age ") + colour::white + CLEANFIELD(caller.sysopName));
     DrawMenuLine(16, 'S', "how Scoreboard");
     DrawMenuLine(17, 'H', "elp Screen");
     DrawMenuLine(18, 'Q', "uit Game");
 
-    BOXDRAW(19, 1, 23, 40, 3, "\x1b[0;1;30m\x1b[47m");
+    BOXDRAW(19, 1, 23, 40, 3, colour::darkGreyOnGrey);
     for (int16_t i = 0; i < 3; ++i)
-        CENTERAT(kBoardCredits[i], static_cast<int16_t>(20 + i), "\x1b[0;1;33m\x1b[47m", 40);
+        CENTERAT(kBoardCredits[i], static_cast<int16_t>(20 + i), colour::yellowOnGrey, 40);
 
     DrawTossedStatus(game.tossed);
 }
 
-void DrawCursor() { CONGOTOWRITE(game.cursorRow, game.cursorCol, "\x1b[0;1;32m\x1b[44m\x1b[5m->"); }
+void DrawCursor() { CONGOTOWRITE(game.cursorRow, game.cursorCol, std::string(colour::greenOnBlueBlinking) + "->"); }
 
-void EraseAt(int16_t row, int16_t col) { CONGOTOWRITE(row, col, "\x1b[0;30m  "); }
+void EraseAt(int16_t row, int16_t col) { CONGOTOWRITE(row, col, std::string(colour::black) + "  "); }
 
 void DrawTagMarker(int16_t slot, int16_t blinking) {
     CONGOTOWRITE(SlotTop(slot), SlotCursorCol(slot),
-                 blinking != 0 ? "\x1b[0;1;33m\x1b[42m\x1b[5m->" : "\x1b[0;1;33m\x1b[42m->");
+                 std::string(blinking != 0 ? colour::yellowOnGreenBlinking : colour::yellowOnGreen) + "->");
 }
 
 void ShowBoardMessage(std::string_view text, std::string_view colour) {
@@ -100,12 +94,12 @@ void ShowBoardMessage(std::string_view text, std::string_view colour) {
 }
 
 void EraseBoardMessage() {
-    for (int16_t r = 6; r <= 5 + game.messageLength; ++r) CONGOTOWRITE(r, 42, "\x1b[0;30m ");
+    for (int16_t r = 6; r <= 5 + game.messageLength; ++r) CONGOTOWRITE(r, 42, std::string(colour::black) + " ");
     game.messageShown = 0;
 }
 
 void RedrawBoard() {
-    ANSIOUT("\x1b[0;37m");
+    ANSIOUT(colour::grey);
     CLEARSCR();
     game.messageShown = 0;  // the clear took it away
     DrawBoardFrame();
@@ -123,11 +117,11 @@ void RedrawBoard() {
 }
 
 void DrawNoticeWindow(int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    FRAMEWIN(top, left, bottom, right, 1, "\x1b[0;1;31m\x1b[41m", "\x1b[0;30m\x1b[41m", "\x1b[41m", 32, 0, "", 1);
+    FRAMEWIN(top, left, bottom, right, 1, colour::redOnRed, colour::blackOnRed, colour::onRed, 32, 0, "", 1);
 }
 
 void DrawTitleCredits() {
-    BOXDRAW(9, 20, 14, 60, 3, "\x1b[0;1;36m\x1b[44m");
+    BOXDRAW(9, 20, 14, 60, 3, colour::cyanOnBlue);
     for (int16_t i = 0; i < 4; ++i)
-        CENTERAT(kTitleCredits[i], static_cast<int16_t>(10 + i), "\x1b[0;1;37m\x1b[44m", 80);
+        CENTERAT(kTitleCredits[i], static_cast<int16_t>(10 + i), colour::whiteOnBlue, 80);
 }

@@ -31,9 +31,9 @@ void FinishGame() {
 void CompleteGame() {
     game.bonus = GameState::kBonus;
     DrawNoticeWindow(10, 20, 14, 60);
-    CENTERAT("Congradulations You Just Scored", 11, "\x1b[0;1;33m\x1b[41m", 80);
-    CENTERAT("A Bonus Of 100 Points", 12, "\x1b[0;1;33m\x1b[41m", 80);
-    CENTERAT("Press Any Key To Continue", 13, "\x1b[0;1;37m\x1b[41m", 80);
+    CENTERAT("Congradulations You Just Scored", 11, colour::yellowOnRed, 80);
+    CENTERAT("A Bonus Of 100 Points", 12, colour::yellowOnRed, 80);
+    CENTERAT("Press Any Key To Continue", 13, colour::whiteOnRed, 80);
     WaitAnyKey();
     FinishGame();
 }
@@ -48,7 +48,7 @@ void StartNewGame() {
 }
 
 void DealBoard() {
-    ANSIOUT("\x1b[0;37m");
+    ANSIOUT(colour::grey);
     CLEARSCR();
     game.messageShown = 0;  // the clear took it away
     DrawBoardFrame();
@@ -167,11 +167,11 @@ void DiscardTagged() {
     // unnegated, so a match of three counted -3.
     const Judgement judged = JudgeTagged();
     if (judged.verdict == Discard::none) {
-        ShowBoardMessage("SORRY TRY AGAIN", "\x1b[0;1;31m");
+        ShowBoardMessage("SORRY TRY AGAIN", colour::red);
         return;
     }
     game.tossed = static_cast<int16_t>(game.tossed + judged.cards);
-    if (judged.verdict == Discard::fifteen) ShowBoardMessage("A MATCH OF 15", "\x1b[0;1;33m");
+    if (judged.verdict == Discard::fifteen) ShowBoardMessage("A MATCH OF 15", colour::yellow);
     ScoreMatch(judged.cards);
     if (ShowTossedAndTestCompletion() == 0) RefillTagged();
 }

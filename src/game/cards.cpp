@@ -8,9 +8,9 @@
 
 namespace {
 constexpr int kExchanges = 130;
-constexpr const char* kRedFace = "\x1b[0;31;47m";
-constexpr const char* kBlackFace = "\x1b[0;30;47m";
-constexpr const char* kBackFrame = "\x1b[0;30m\x1b[47m";
+constexpr const char* kRedFace = colour::redOnGreyFace;
+constexpr const char* kBlackFace = colour::blackOnGreyFace;
+constexpr const char* kBackFrame = colour::blackOnGrey;
 const std::string kBars(5, '\xC4');
 }  // namespace
 
@@ -70,12 +70,12 @@ void DrawCardFace(int32_t card, int16_t top, int16_t left) {
 }
 
 void DrawCardBack(int16_t top, int16_t left) {
-    const std::string pattern = std::string("\xB3") + "\x1b[0;34m\x1b[47m" + std::string(5, '\xE8') +
+    const std::string pattern = std::string("\xB3") + colour::dimBlueOnGrey + std::string(5, '\xE8') +
                                 kBackFrame + "\xB3";
     CONGOTOWRITE(top, left, kBackFrame + ("\xDA" + kBars + "\xBF"));
     CONGOTOWRITE(static_cast<int16_t>(top + 1), left, pattern);
     CONGOTOWRITE(static_cast<int16_t>(top + 2), left,
-                 std::string("\xB3") + "\x1b[0;31m\x1b[47m" + std::string(5, '\x15') + kBackFrame + "\xB3");
+                 std::string("\xB3") + colour::dimRedOnGrey + std::string(5, '\x15') + kBackFrame + "\xB3");
     CONGOTOWRITE(static_cast<int16_t>(top + 3), left, pattern);
     CONGOTOWRITE(static_cast<int16_t>(top + 4), left, "\xC0" + kBars + "\xD9");
 }

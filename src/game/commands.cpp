@@ -26,7 +26,7 @@ bool PagingAllowed() {
 void ShowHelp() {
     CLEARSCR();
     SHOWSCR("help.me");
-    CONGOTOWRITE(23, 27, "\x1b[0;30m" + std::string(39, ' '));
+    CONGOTOWRITE(23, 27, colour::black + std::string(39, ' '));
     CONGOTO(23, 27);
     ANYKEY();
     RedrawBoard();
@@ -36,12 +36,13 @@ void PageSysop() {
     const bool allowed = PagingAllowed();
     DrawNoticeWindow(4, 1, 6, 80);
     if (allowed) {
-        CONGOTOWRITE(5, 2, "\x1b[0;1;33m\x1b[41m" + caller.userName + "\x1b[0;1;37m\x1b[41m would like to chat !");
+        CONGOTOWRITE(5, 2, colour::yellowOnRed + caller.userName + colour::whiteOnRed + " would like to chat !");
         NEWLINES(3);
         SYSPAGE();
     } else {
-        CONGOTOWRITE(5, 2, "\x1b[0;1;37m\x1b[41mSorry \x1b[0;1;33m\x1b[41m" + host::asciiUpper(caller.sysopName) +
-                               "\x1b[0;1;37m\x1b[41m Isn't Available For Chatting.");
+        CONGOTOWRITE(5, 2, std::string(colour::whiteOnRed) + "Sorry " + colour::yellowOnRed +
+                               host::asciiUpper(caller.sysopName) + colour::whiteOnRed +
+                               " Isn't Available For Chatting.");
         CONGOTO(23, 25);
         ANYKEY();
     }
@@ -52,7 +53,7 @@ void QuitGame() {
     CLEARSCR();
     CLEARSCR();
     DrawNoticeWindow(11, 15, 13, 65);
-    CENTERAT("Thanks For Playing Mosscard", 12, "\x1b[0;1;37m\x1b[41m", 80);
+    CENTERAT("Thanks For Playing Mosscard", 12, colour::whiteOnRed, 80);
     NEWLINES(6);
     LEAVE();
 }

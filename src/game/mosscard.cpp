@@ -30,7 +30,7 @@ void ScheduleNotice(std::string text, const std::string& why) {
     LOCALBELL();
     CENTERPAD(text);
     CLEARSCR();
-    CONGOTOWRITE(11, 1, std::string("\x1b[0;1;37m") + text);
+    CONGOTOWRITE(11, 1, std::string(colour::white) + text);
     logFault(why);
     WAIT(3);
 }
@@ -57,7 +57,7 @@ void StartUp() {
     const std::string configName = CNFNAME(base, mainState.commandLine);
     READCONFIG(configName);
     STARTDOOR(mainState.commandLine, &LocalLogin, mainState.lineGiven);
-    ANSIOUT("\x1b[0;30m");
+    ANSIOUT(colour::black);
     CLEARSCR();
     mainState.playerName = caller.userName;
     mainState.playerName.resize(30, ' ');

@@ -19,7 +19,15 @@ struct MainState {
 extern MainState mainState;
 
 // Starts every shared record of the program afresh, the game's and every layer's below
-// (program start, and each test).
+// (program start, and each test). Each layer lists its records where its reset is declared,
+// and its reset calls the one below:
+//   game     mainState (here), game (game_state.h), players (players.h)
+//   present  musicFlag, multitaskerFlag                 present/present_state.h
+//   doorkit  kit, caller, config                        doorkit/kit.h
+//   driver   port, the carrier handler, the local-mode flag, the page backlog, the sysop key
+//            marks                                      driver/records.h
+//   host     machine.screen, the request to end a call  host/machine.h
+// A record added anywhere is added to its layer's list and reset there.
 void resetAllRecords();
 
 // Runs the door to its end and gives the exit code (always 0), on records resetAllRecords has

@@ -162,7 +162,11 @@ std::string writeProblem(std::string_view dosName, bool madeAnew, std::string& h
 }
 
 const char* interfaceName(int16_t type) {
-    return type == 1 ? "DIGIBOARD" : type == 2 ? "INT14/EBIOS" : "STANDARD";
+    switch (type) {
+    case lineinterface::digiBoard: return "DIGIBOARD";
+    case lineinterface::int14: return "INT14/EBIOS";
+    default: return "STANDARD";
+    }
 }
 
 const char* formatName(int16_t type) {

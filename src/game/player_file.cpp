@@ -110,8 +110,8 @@ void closePlayerFile(PlayerFile& pf) {
 }
 
 int64_t playerFileSize(PlayerFile& pf) {
-    const off_t size = host::fileSize(pf.file.fd);
-    if (size < 0) failErrno(errno, kPlayerFileName);
+    off_t size = 0;
+    if (const int why = host::fileSize(pf.file.fd, size); why != 0) failErrno(why, kPlayerFileName);
     return size;
 }
 
@@ -125,9 +125,10 @@ int32_t playerRecordCount(PlayerFile& pf) {
 int32_t readPlayerRecords(PlayerFile& pf, int32_t first, int32_t count, char* out) {
     checkRecNo(first);
     const size_t len = static_cast<size_t>(count) * kPlayerRecordSize;
-    const ssize_t n = host::readAt(pf.file.fd, out, len, recordOffset(first));
-    if (n < 0) failErrno(errno, kPlayerFileName);
-    const size_t got = std::min(static_cast<size_t>(n), len);
+    size_t n = 0;
+    if (const int why = host::readAt(pf.file.fd, out, len, recordOffset(first), n); why != 0)
+        failErrno(why, kPlayerFileName);
+    const size_t got = std::min(n, len);
     std::memset(out + got, 0, len - got);
     return static_cast<int32_t>((got + kPlayerRecordSize - 1) / kPlayerRecordSize);
 }
@@ -172,9 +173,10 @@ std::string cutTornRecord(PlayerFile& pf, const host::LocalTime& today) {
     const int64_t whole = size - size % static_cast<int64_t>(kPlayerRecordSize);
     if (whole == size) return {};
     std::vector<char> torn(static_cast<size_t>(size - whole));
-    const ssize_t n = host::readAt(pf.file.fd, torn.data(), torn.size(), whole);
-    if (n < 0) failErrno(errno, kPlayerFileName);
-    torn.resize(std::min(torn.size(), static_cast<size_t>(n)));
+    size_t n = 0;
+    if (const int why = host::readAt(pf.file.fd, torn.data(), torn.size(), whole, n); why != 0)
+        failErrno(why, kPlayerFileName);
+    torn.resize(std::min(torn.size(), n));
     struct stat like{};
     if (fstat(pf.file.fd, &like) != 0) failErrno(errno, kPlayerFileName);
     char date[16];

@@ -19,18 +19,18 @@ PlayerState players;
 void resetPlayerState() { players = PlayerState{}; }
 
 namespace {
-constexpr const char* kLabel = "\x1b[0;1;37m\x1b[44m";
-constexpr const char* kValue = "\x1b[0;1;33m\x1b[44m";
+constexpr const char* kLabel = colour::whiteOnBlue;
+constexpr const char* kValue = colour::yellowOnBlue;
 
 // The name the records are kept under: the caller's name cut at 30.
 std::string keyName() { return spaceFilled(mainState.playerName, 30); }
 
 void NewPlayerDialogue() {
-    CENTERAT("\xFE Adding A New Player \xFE", 2, "\x1b[0;1;37m\x1b[45m", 80);
-    BOXDRAW(4, 20, 6, 60, 3, "\x1b[0;35m\x1b[47m");
-    CENTERAT(caller.userName, 5, "\x1b[0;34m\x1b[47m", 80);
+    CENTERAT("\xFE Adding A New Player \xFE", 2, colour::whiteOnMagenta, 80);
+    BOXDRAW(4, 20, 6, 60, 3, colour::dimMagentaOnGrey);
+    CENTERAT(caller.userName, 5, colour::dimBlueOnGrey, 80);
     for (;;) {
-        CONGOTOWRITE(8, 22, "\x1b[0;1;36mDo You Want To Use An Alias?\x1b[0;1;33m (Y/N)");
+        CONGOTOWRITE(8, 22, std::string(colour::cyan) + "Do You Want To Use An Alias?" + colour::yellow + " (Y/N)");
         int16_t key = 0;
         // A sysop status-line key is no answer: the question stays.
         while (WAITKEY(key) == -2) {
@@ -40,12 +40,12 @@ void NewPlayerDialogue() {
             players.playerAlias = caller.userName;
             return;
         }
-        BOXDRAW(10, 20, 12, 60, 3, "\x1b[0;1;33m\x1b[44m");
-        CENTERAT("\xDD Enter Your Alias \xDE", 10, "\x1b[0;1;33m\x1b[44m", 80);
-        CENTERAT(std::string(30, '\xB1'), 11, "\x1b[0;1;34m\x1b[47m", 80);
+        BOXDRAW(10, 20, 12, 60, 3, colour::yellowOnBlue);
+        CENTERAT("\xDD Enter Your Alias \xDE", 10, colour::yellowOnBlue, 80);
+        CENTERAT(std::string(30, '\xB1'), 11, colour::blueOnGrey, 80);
         CONGOTO(11, 26);
         std::string field(30, ' ');
-        GETFIELD(field, "\x1b[0;1;33m\x1b[44m");
+        GETFIELD(field, colour::yellowOnBlue);
         if (!host::trimBlanks(field).empty()) {
             players.playerAlias = field;
             return;
@@ -56,7 +56,7 @@ void NewPlayerDialogue() {
 void RecordScreen() {
     const PlayerRecord& r = players.buffer;
     CENTERAT("\xFE Your Record Setting \xFE", 6, kValue, 80);
-    BOXDRAW(8, 15, 13, 65, 3, "\x1b[0;37m\x1b[44m");
+    BOXDRAW(8, 15, 13, 65, 3, colour::greyOnBlue);
     const std::string values[4] = {caller.userName, std::string(host::trimBlanks(std::string_view(r.alias, 30))),
                                    std::string(r.lastPlayed, 10), std::to_string(r.totalScore)};
     const char* labels[4] = {"   Your Are : ", " Alias Name : ", "Last Played : ", "      Score : "};
@@ -68,20 +68,20 @@ void RecordScreen() {
 struct ClosingLine {
     const char* text;
     int16_t row;
-    const char* colour;
+    const char* sgr;
 };
 [[noreturn]] void SayAndLeave(std::initializer_list<ClosingLine> lines) {
-    for (const ClosingLine& l : lines) CENTERAT(l.text, l.row, l.colour, 80);
+    for (const ClosingLine& l : lines) CENTERAT(l.text, l.row, l.sgr, 80);
     CONGOTO(22, 27);
     ANYKEY();
     LEAVE();
 }
 
 void RefuseOverLimit() {
-    SayAndLeave({{"Sorry You Have Played The", 16, "\x1b[0;1;37m"},
-                 {"Maximum Number Of Games Allowed", 17, "\x1b[0;1;37m"},
-                 {"For Today.", 18, "\x1b[0;1;37m"},
-                 {"Thanks For Playing, And Call Back tomorrow.", 19, "\x1b[0;1;32m"}});
+    SayAndLeave({{"Sorry You Have Played The", 16, colour::white},
+                 {"Maximum Number Of Games Allowed", 17, colour::white},
+                 {"For Today.", 18, colour::white},
+                 {"Thanks For Playing, And Call Back tomorrow.", 19, colour::green}});
 }
 
 // A caller without a name would be a new blank record on every game, a player no one can
@@ -89,9 +89,9 @@ void RefuseOverLimit() {
 // is told why and sent back.
 void RefuseBlankName() {
     logFault("the caller has no name (the drop file's name is blank): sent back to the BBS");
-    SayAndLeave({{"Your BBS Gave No Name For You.", 10, "\x1b[0;1;37m"},
-                 {"A Player Needs A Name To Keep A Score.", 11, "\x1b[0;1;37m"},
-                 {"Please Tell The Sysop.", 12, "\x1b[0;1;32m"}});
+    SayAndLeave({{"Your BBS Gave No Name For You.", 10, colour::white},
+                 {"A Player Needs A Name To Keep A Score.", 11, colour::white},
+                 {"Please Tell The Sysop.", 12, colour::green}});
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ std::string scoreLine(const PlayerRecord& r, int32_t recNo, std::string_view own
     // The caller's own line: his name, or the record the look-up found for him in another case.
     const std::string_view name = host::trimBlanks(std::string_view(r.name, 30));
     const bool own = name == ownName || (recNo == players.playerRecNo && host::equalsIgnoringAsciiCase(name, ownName));
-    std::string line = own ? "\x1b[0;1;36m" : "\x1b[0;1;37m";
+    std::string line = own ? colour::cyan : colour::white;
     line.append(20, ' ');
     line.append(r.alias, 30);
-    line += own ? "\x1b[0;1;35m" : "\x1b[0;1;32m";
+    line += own ? colour::magenta : colour::green;
     line += "  ";
     line += scoreText(r.totalScore);
     return line;
@@ -45,13 +45,13 @@ void NextPage() {
 }  // namespace
 
 void ShowScoreboard() {
-    ANSIOUT("\x1b[0;37m");
+    ANSIOUT(colour::grey);
     CLEARSCR();
-    BOXDRAW(1, 28, 3, 52, 3, "\x1b[0;34m\x1b[47m");
-    CENTERAT("MOSSCARD SCOREBOARD", 2, "\x1b[0;1;33m\x1b[47m", 80);
-    CONGOTOWRITE(5, 1, "\x1b[0;1;37m" + std::string(20, ' ') + "Player\x1b[0;1;32m" + std::string(27, ' ') + " Score ");
-    CONGOTOWRITE(6, 1, "\x1b[0;1;33m" + std::string(20, ' ') + std::string(30, '\xDC') + "  " + std::string(10, '\xDC'));
-    ANSIOUT("\x1b[0;1;37m");
+    BOXDRAW(1, 28, 3, 52, 3, colour::dimBlueOnGrey);
+    CENTERAT("MOSSCARD SCOREBOARD", 2, colour::yellowOnGrey, 80);
+    CONGOTOWRITE(5, 1, colour::white + std::string(20, ' ') + "Player" + colour::green + std::string(27, ' ') + " Score ");
+    CONGOTOWRITE(6, 1, colour::yellow + std::string(20, ' ') + std::string(30, '\xDC') + "  " + std::string(10, '\xDC'));
+    ANSIOUT(colour::white);
     NEWLINES(2);
 
     // The caller's records are kept under the name cut at 30; compare with that.

@@ -1,6 +1,12 @@
 // What Linux gives the door in place of the PC: the video page, the monitor and keyboard,
 // the clock, the command interpreter and the signals that end a call. One instance; tests put
 // fakes into it.
+//
+// How the host says a call failed: a function that asks the system returns 0 or the errno
+// value (anything it gives back comes through a reference), a few own codes beside them
+// (kNotRegularFile, kOutsideDirectory); one whose failure has a single meaning (a line that
+// refuses a rate, a send to a caller who is gone) returns bool. Nothing here throws; the layer
+// above turns the number into its own terms.
 #pragma once
 #include <csignal>
 
@@ -34,9 +40,12 @@ struct Machine {
 
 extern Machine machine;
 
-// Starts the host's records afresh: a blank page, no request to end pending. The services
-// (clock, console, shell) stay: whoever made them owns them. Every layer's reset calls the one
-// below, so the game layer's resetAllRecords reaches them all.
+// Starts the host's records afresh: a blank page (machine.screen), no request to end pending.
+// The services (clock, console, shell, watch, log) stay: whoever made them owns them. What the
+// host keeps for the whole process is not a call's and stays too: the signal pipe and the
+// emergency restores (machine.cpp), the terminal's own (curses_console.cpp) and the lock wait's
+// hook (shared_file.h). Every layer's reset calls the one below, so the game layer's
+// resetAllRecords (game/mosscard.h, where every layer's list is named) reaches them all.
 void resetHostRecords();
 
 // Signals. SIGTERM and SIGHUP (and SIGINT/SIGQUIT until the break keys are switched off) ask

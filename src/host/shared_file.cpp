@@ -137,22 +137,23 @@ int lockWholeFileWithin(int fd, bool exclusive, int ms) {
 
 int unlockWholeFile(int fd) { return setLock(fd, F_UNLCK, F_SETLK); }
 
-ssize_t readAt(int fd, void* buf, size_t len, off_t offset) {
-    size_t done = 0;
-    while (done < len) {
-        const ssize_t n = pread(fd, static_cast<char*>(buf) + done, len - done, offset + static_cast<off_t>(done));
+int readAt(int fd, void* buf, size_t len, off_t offset, size_t& got) {
+    got = 0;
+    while (got < len) {
+        const ssize_t n = pread(fd, static_cast<char*>(buf) + got, len - got, offset + static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            return errno;
         }
         if (n == 0) break;
-        done += static_cast<size_t>(n);
+        got += static_cast<size_t>(n);
     }
-    return static_cast<ssize_t>(done);
+    return 0;
 }
 
 int writeAt(int fd, const void* buf, size_t len, off_t offset) {
-    const off_t before = fileSize(fd);
+    off_t before = -1;
+    if (fileSize(fd, before) != 0) before = -1;
     int err = 0;
     for (;;) {
         const ssize_t n = pwrite(fd, buf, len, offset);
@@ -204,10 +205,11 @@ bool stillNamed(int fd, const char* path) {
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-off_t fileSize(int fd) {
+int fileSize(int fd, off_t& size) {
     struct stat st{};
-    if (fstat(fd, &st) != 0) return -1;
-    return st.st_size;
+    if (fstat(fd, &st) != 0) return errno;
+    size = st.st_size;
+    return 0;
 }
 
 }  // namespace host

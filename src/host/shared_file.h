@@ -58,14 +58,14 @@ extern void (*beforeLockWait)();
 int unlockWholeFile(int fd);
 
 // Reads up to len bytes at offset, going on after short reads; fewer only at the end of the
-// file. Returns the count, or -1 with errno set.
-ssize_t readAt(int fd, void* buf, size_t len, off_t offset);
+// file. Returns 0 with the count in `got`, or the errno (`got` then says what was read before).
+int readAt(int fd, void* buf, size_t len, off_t offset, size_t& got);
 // Writes all len bytes at offset in one write. Returns 0, or the errno (ENOSPC for a short write).
 // A write that fails leaves a file it would have made longer at its old size, so a full disk
 // never leaves part of a record behind.
 int writeAt(int fd, const void* buf, size_t len, off_t offset);
-// The file's size in bytes, or -1 with errno set.
-off_t fileSize(int fd);
+// The file's size in bytes into `size`: 0, or the errno.
+int fileSize(int fd, off_t& size);
 // Puts `bytes` under `path` whole: written to a new file beside it, flushed to disk and renamed
 // over it, so a reader sees the old file or the new one, never part of one. The new file takes
 // the owner, group and mode of `like` (the old file), or mode 0644 less the umask when null.

@@ -22,10 +22,6 @@ struct KeyQueue {
 struct SysopConsole {
     virtual ~SysopConsole() = default;
     KeyQueue keys;
-    // The driver's notes: the terminal was read dry (until then, steady ms), and it had a
-    // descriptor to poll at the last wait. pollFd() itself is asked only when the door blocks.
-    int64_t quietUntil = 0;
-    bool pollable = false;
 
     // Moves whatever the terminal has typed into `keys`, without blocking, until it has no more.
     virtual void pump() {}

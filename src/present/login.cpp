@@ -38,7 +38,7 @@ void fillLocalCaller() {
 int16_t DVCHECK(int16_t& flag) {
     // No multitasker on Linux asks for time slices back: a wait for a key blocks in poll().
     SCRCLEARALL();
-    localScreen().write("\x1b[0;1;33mNot Using DesqView\r\n");
+    localScreen().write(std::string(colour::yellow) + "Not Using DesqView\r\n");
     flag = 0;
     return 0;
 }
@@ -75,8 +75,8 @@ std::string CNFNAME(std::string& name, std::string_view commandLine) {
 
 void LOCLOGIN(std::string_view doorTitle) {
     fillLocalCaller();
-    std::string panel = "\x1b[0;34m\x1b[47m";
-    const std::string banner = "\x1b[0;1;37m\x1b[45m";
+    std::string panel = colour::dimBlueOnGrey;
+    const std::string banner = colour::whiteOnMagenta;
     CLEARSCR();
     CENTERAT(doorTitle, 1, panel, 80);
     CENTERAT(" \xFE PLAYING IN LOCAL MODE \xFE ", 3, banner, 80);
@@ -85,14 +85,14 @@ void LOCLOGIN(std::string_view doorTitle) {
     for (;;) {
         std::string field(30, ' ');
         const std::string bar(30, '\xB1');
-        const int16_t column = CENTERAT(bar, 6, "\x1b[0;1;34m\x1b[47m", 80);
+        const int16_t column = CENTERAT(bar, 6, colour::blueOnGrey, 80);
         CONGOTO(6, column);
-        panel = "\x1b[0;1;33m\x1b[44m";
+        panel = colour::yellowOnBlue;
         GETFIELD(field, panel);
         if (host::trimBlanks(field).empty()) continue;
         caller.userName = host::trimBlanks(field);
-        ANSIOUT("\x1b[0;1;37m");
-        CENTERAT("Is This Correct <Y/n>", 9, "\x1b[0;1;37m", 80);
+        ANSIOUT(colour::white);
+        CENTERAT("Is This Correct <Y/n>", 9, colour::white, 80);
         int16_t key = 0;
         WAITKEY(key);
         if (key == 'N' || key == 'n') {

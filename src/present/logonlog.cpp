@@ -108,10 +108,10 @@ int readLogLines(int fd, size_t longest, const std::function<void(std::string_vi
     char buf[65536];
     endsWithBreak = true;
     for (off_t offset = 0;;) {
-        const ssize_t n = host::readAt(fd, buf, sizeof buf, offset);
-        if (n < 0) return errno;
+        size_t n = 0;
+        if (const int why = host::readAt(fd, buf, sizeof buf, offset, n); why != 0) return why;
         if (n == 0) break;
-        offset += n;
+        offset += static_cast<off_t>(n);
         for (const char *p = buf, *end = buf + n; p < end;) {
             const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
             const char* stop = nl ? nl : end;
@@ -138,8 +138,8 @@ void LOGONLOG(const std::string& fileName, const std::string& userName, int16_t&
     const std::string today = dateText(now);
     LogScan scan;
     scanLog(file.fd, fileName, userName, scan);
-    const off_t size = host::fileSize(file.fd);
-    if (size < 0) failErrno(errno, fileName);
+    off_t size = 0;
+    if (const int why = host::fileSize(file.fd, size); why != 0) failErrno(why, fileName);
 
     std::string add;
     off_t at = size;

@@ -10,15 +10,6 @@
 #include "present/present_state.h"
 
 namespace {
-constexpr const char* kBlack = "\x1b[0;30m";
-constexpr const char* kBrightRed = "\x1b[0;1;31m";
-constexpr const char* kBrightGreen = "\x1b[0;1;32m";
-constexpr const char* kYellow = "\x1b[0;1;33m";
-constexpr const char* kBrightBlue = "\x1b[0;1;34m";
-constexpr const char* kBrightMagenta = "\x1b[0;1;35m";
-constexpr const char* kBrightCyan = "\x1b[0;1;36m";
-constexpr const char* kBrightWhite = "\x1b[0;1;37m";
-
 constexpr char kNote = '\x0E';   // a pair of eighth notes
 constexpr char kStaff = '\xC4';  // a horizontal line
 
@@ -28,15 +19,16 @@ struct Piece {
 };
 
 constexpr Piece kAnsiQuestion[] = {
-    {kBrightRed, " A"}, {kBrightGreen, "N"}, {kYellow, "S"},       {kBrightBlue, "I "}, {kBrightMagenta, "G"},
-    {kBrightCyan, "R"}, {kBrightWhite, "A"}, {kBrightRed, "P"},    {kBrightGreen, "H"}, {kBrightWhite, "I"},
-    {kBrightRed, "C"},  {kBrightGreen, "S "}, {colour::grey, "<Y/n>"},
+    {colour::red, " A"},   {colour::green, "N"}, {colour::yellow, "S"}, {colour::blue, "I "},
+    {colour::magenta, "G"}, {colour::cyan, "R"},  {colour::white, "A"},  {colour::red, "P"},
+    {colour::green, "H"},  {colour::white, "I"}, {colour::red, "C"},    {colour::green, "S "},
+    {colour::grey, "<Y/n>"},
 };
 
 constexpr Piece kMusicQuestion[] = {
-    {kBrightCyan, "Did You Hear The "}, {kBrightRed, "A"},     {kBrightGreen, "N"}, {kBrightBlue, "S"},
-    {kBrightCyan, "I"},                 {kBrightWhite, " MUSIC"}, {kBrightGreen, " ("}, {kBrightWhite, "Y"},
-    {kBrightRed, "/n"},                 {kBrightGreen, ")"},
+    {colour::cyan, "Did You Hear The "}, {colour::red, "A"},        {colour::green, "N"},  {colour::blue, "S"},
+    {colour::cyan, "I"},                 {colour::white, " MUSIC"}, {colour::green, " ("}, {colour::white, "Y"},
+    {colour::red, "/n"},                 {colour::green, ")"},
 };
 
 struct Note {
@@ -45,10 +37,10 @@ struct Note {
 };
 
 constexpr Note kNotes[14] = {
-    {5, 21, kBrightRed},  {6, 25, kBrightGreen},   {7, 35, kYellow},       {8, 19, kBrightCyan},
-    {9, 22, kBrightMagenta}, {5, 25, kBrightRed},  {8, 28, kBrightCyan},   {9, 51, kYellow},
-    {9, 35, kBrightBlue}, {5, 46, kYellow},        {9, 39, kBrightGreen},  {5, 60, kBrightMagenta},
-    {7, 57, kBrightRed},  {6, 59, kBrightBlue},
+    {5, 21, colour::red},  {6, 25, colour::green},   {7, 35, colour::yellow}, {8, 19, colour::cyan},
+    {9, 22, colour::magenta}, {5, 25, colour::red},  {8, 28, colour::cyan},   {9, 51, colour::yellow},
+    {9, 35, colour::blue}, {5, 46, colour::yellow},  {9, 39, colour::green},  {5, 60, colour::magenta},
+    {7, 57, colour::red},  {6, 59, colour::blue},
 };
 
 bool isYes(int16_t key) { return key == 13 || key == 'Y' || key == 'y'; }
@@ -69,10 +61,10 @@ void MUSICASK(int16_t row, int16_t column) {
     ANSIOUT(colour::grey);
     musicFlag = 1;
     CLEARSCR();
-    ANSIOUT(kBlack);  // the tune goes out while the foreground is black
+    ANSIOUT(colour::black);  // the tune goes out while the foreground is black
     PLAYMUSIC(kTestTune);
     CONGOTO(row, column);
-    ANSIOUT(kBrightWhite);
+    ANSIOUT(colour::white);
     for (int16_t i = 1; i <= 5; ++i) CONGOTOWRITE(static_cast<int16_t>(4 + i), 17, std::string(45, kStaff));
     for (const Note& n : kNotes) CONGOTOWRITE(n.row, n.column, std::string(n.colour) + kNote);
     std::string question;
@@ -104,8 +96,8 @@ void ANSIASK(int16_t row, int16_t column) {
         WAITKEY(key);
         if (isYes(key)) {
             CONGOTOWRITE(row, column,
-                         std::string(kBrightRed) + "A" + kBrightGreen + "N" + kYellow + "S" + kBrightMagenta + "I " +
-                             kBrightWhite + "MODE ON" + std::string(26, ' '));
+                         std::string(colour::red) + "A" + colour::green + "N" + colour::yellow + "S" + colour::magenta + "I " +
+                             colour::white + "MODE ON" + std::string(26, ' '));
             caller.ansiMode = 1;
             return;
         }

@@ -129,9 +129,10 @@ std::string readScreenBytes(int dataFd, const ScreenEntry& e) {
                     entryName(e) + " is longer than " + std::to_string(kMaxScreenLength) + " bytes");
     std::string bytes(static_cast<size_t>(e.length), ' ');
     // An entry that runs past the end of the data file gives the bytes that are there.
-    const ssize_t n = host::readAt(dataFd, bytes.data(), bytes.size(), static_cast<off_t>(e.start) - 1);
-    if (n < 0) failErrno(errno, kScreenData);
-    bytes.resize(static_cast<size_t>(n));
+    size_t n = 0;
+    if (const int why = host::readAt(dataFd, bytes.data(), bytes.size(), static_cast<off_t>(e.start) - 1, n); why != 0)
+        failErrno(why, kScreenData);
+    bytes.resize(n);
     return bytes;
 }
 
