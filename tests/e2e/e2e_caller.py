@@ -138,11 +138,13 @@ def _clean_up():
 
 
 def end_group(pid):
-    """Kills a process started in a session of its own, with everything it started."""
-    try:
-        os.killpg(pid, signal.SIGKILL)
-    except OSError:
-        pass
+    """Kills a process started in a session of its own, with everything it started, and the
+    process itself when it leads no group (a door a tmux pane's shell started)."""
+    for kill in (os.killpg, os.kill):
+        try:
+            kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
 
 
 def end_process(proc):
