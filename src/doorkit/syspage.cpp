@@ -52,8 +52,8 @@ void SYSPAGE() {
     NEWLINES(1);
     const std::string& sysop = caller.sysopName;
     if (caller.ansiMode == 1) {
-        CONWRITELOCAL("\x1b[0;1;37m" + sysop + "\x1b[1;33;40m, Press [\x1b[31mCtrl F10\x1b[33m] To Answer Page" +
-                  kit.crlf);
+        CONWRITELOCAL(colour::white + sysop + colour::promptYellow + ", Press [" + colour::keyRed + "Ctrl F10" +
+                      colour::keyYellow + "] To Answer Page" + kit.crlf);
     } else {
         CONWRITELOCAL(sysop + ", Press [Ctrl F10] To Answer Page" + kit.crlf);
     }
