@@ -17,8 +17,8 @@ enum class WaitFor { sysopKeys, callerBytes, either };
 // (SIGTERM, SIGHUP), or a caller who hung up while the door waits for the caller, is acted on
 // here.
 bool waitForInput(WaitFor what, int maxMs = -1);
-// The same, with the limit worked out only once the wait is to block, after the flush: the
-// caller's answer does not wait for it, and a wait that finds input waiting never needs it.
+// The same, with the limit worked out only once the wait is to block, after the flush: a flush
+// to a slow line can take seconds, and a limit worked out before it would be late by as much.
 bool waitForInput(WaitFor what, int (*maxMs)());
 // Sleeps `ms` milliseconds; nothing is served meanwhile.
 void sleepMs(int ms);
