@@ -34,10 +34,15 @@ shipped-tests: deps
 	@cmake --build $(BUILD) -j $(JOBS) --target all unit_tests >$(BUILD).log 2>&1 || \
 		{ cat $(BUILD).log; exit 1; }
 
-# Every test runs in both builds: under the sanitizers, and on what ships.
+# Every test runs in both builds: under the sanitizers, and on what ships. The tests' scratch
+# files go to a directory of this run's own (TMPDIR, as open to other users as /tmp), removed when
+# the run ends however it ends; anything a test left there is named first.
 test: check-build shipped-tests
-	@cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@scratch=$$(mktemp -d /tmp/mosscard-run.XXXXXX) && chmod 1777 "$$scratch" && \
+	trap 'left=$$(ls -A "$$scratch"); [ -z "$$left" ] || echo "tests left behind in TMPDIR: $$left" >&2; \
+	      rm -rf "$$scratch"' EXIT && \
+	(cd $(CHECK_BUILD) && TMPDIR="$$scratch" ctest --output-on-failure -j $(JOBS)) && \
+	(cd $(BUILD) && TMPDIR="$$scratch" ctest --output-on-failure -j $(JOBS))
 
 # Only what playing needs, and not a word before the game unless something fails.
 PLAY_LOG = $(BUILD).play.log

@@ -148,6 +148,14 @@ def end_group(pid):
 
 
 def end_process(proc):
+    """Ends a process started in a session of its own: asked first (SIGTERM), so that it tidies up
+    after itself as the node launcher does, then killed with all it started."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            pass
     end_group(proc.pid)
     proc.wait(timeout=10)
 
