@@ -23,7 +23,10 @@ int16_t nextKey() {
     return word == 0 ? 0 : bioskey::readCode(word);
 }
 
-bool endsPage(int16_t k) { return k == 11 || k == 359; }
+constexpr int16_t kCtrlK = 11;  // the caller's abort
+constexpr int16_t kAnswer = bioskey::readCode(bioskey::ctrlF10);  // the sysop's answer
+
+bool endsPage(int16_t k) { return k == kCtrlK || k == kAnswer; }
 
 // The rest of one pass, asleep. Each pass takes one key, in the order GETKEY takes them, so the
 // pause ends early only when that key would abort or answer the page: answering stays
@@ -66,11 +69,11 @@ void SYSPAGE() {
     SAYLINE("Paging Sysop .", 0, 0);
     for (int pass = 1; pass <= kPasses; ++pass) {
         const int16_t k = GETKEY();
-        if (k == 11) {
+        if (k == kCtrlK) {
             NEWLINES(2);
             return;
         }
-        if (k == bioskey::readCode(bioskey::ctrlF10)) {
+        if (k == kAnswer) {
             NEWLINES(1);
             DOCHAT();
             NEWLINES(2);
