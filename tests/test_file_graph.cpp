@@ -82,7 +82,7 @@ TEST(FileGraph, TheReaderCanFindItsSources) {
 }
 
 TEST(FileGraph, NoCircleAmongALayersFiles) {
-    for (const std::string layer : {"host", "driver", "present"}) {
+    for (const std::string layer : {"host", "driver", "doorkit", "present", "game", "admin"}) {
         const Graph g = includeGraph(layer);
         for (const auto& [file, edges] : g) EXPECT_EQ(circleThrough(g, file), "") << layer;
     }

@@ -3,21 +3,10 @@
 // failure deep in a command throws AdminError with that status and its message, made there from
 // the host's errno; guarded() (admin_store.h) catches it, prints it and returns the status.
 #pragma once
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "host/clock.h"
-
-struct AdminContext {
-    std::string doorDir = ".";  // -d DIR, else the current directory
-    std::string startDir;       // where the program was started: relative paths given to a command start there
-    FILE* in = stdin;           // where a question's answer is read
-    FILE* out = stdout;
-    FILE* err = stderr;
-    bool terminal = false;      // a person at a terminal who can be asked (not cron, not a pipe)
-    host::Clock* clock = nullptr;  // today's date (visits, dated copies, bulletins)
-};
+#include "admin/admin_context.h"
 
 using AdminCommand = int (*)(AdminContext& ctx, const std::vector<std::string>& args);
 
@@ -29,14 +18,6 @@ struct AdminEntry {
 
 // The commands, in the order help lists them (admin_main.cpp).
 extern const AdminEntry kAdminCommands[];
-
-// Exit statuses every command keeps to.
-namespace adminexit {
-inline constexpr int ok = 0;
-inline constexpr int found = 1;     // check found something; a player or file is not there; a change refused
-inline constexpr int usage = 2;     // the command line cannot be understood
-inline constexpr int failed = 3;    // a file could not be read or written
-}  // namespace adminexit
 
 // The commands, each in its own admin_*.cpp (list to reset: admin_players.cpp).
 int adminScreens(AdminContext& ctx, const std::vector<std::string>& args);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin.h"
+#include "admin/admin_context.h"
 #include "admin/admin_store.h"
 
 // One line per problem, each naming the record it is in.

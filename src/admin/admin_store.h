@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "admin/admin.h"
+#include "admin/admin_context.h"
 #include "doorkit/failure.h"
 #include "game/player_file.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "doorkit/kit.h"
+#include "doorkit/caller_record.h"
 #include "host/door_files.h"
 #include "host/error_log.h"
 #include "host/machine.h"

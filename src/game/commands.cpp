@@ -6,7 +6,7 @@
 #include "driver/console.h"
 #include "game/board_draw.h"
 #include "game/game_state.h"
-#include "game/mosscard.h"
+#include "game/main_state.h"
 #include "game/players.h"
 #include "host/ascii_text.h"
 #include "host/machine.h"

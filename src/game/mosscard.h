@@ -3,25 +3,13 @@
 #pragma once
 #include <string>
 
-#include "game/arguments.h"
-
-struct GameState;
-
-struct MainState {
-    std::string doorTitle;
-    std::string pageSchedule[24];
-    std::string playerName;
-    int16_t dataFileMissing = 0;
-    std::string commandLine;
-    LineGiven lineGiven;  // the caller's line, when the command line names it
-};
-
-extern MainState mainState;
+#include "game/arguments.h"  // ProgramOptions
+#include "game/main_state.h"
 
 // Starts every shared record of the program afresh, the game's and every layer's below
 // (program start, and each test). Each layer lists its records where its reset is declared,
 // and its reset calls the one below:
-//   game     mainState (here), game (game_state.h), players (players.h)
+//   game     mainState (main_state.h), game (game_state.h), players (players.h)
 //   present  musicFlag, multitaskerFlag                 present/present_state.h
 //   doorkit  kit, caller, config                        doorkit/kit.h
 //   driver   port, the carrier handler, the local-mode flag, the page backlog, the sysop key

@@ -5,7 +5,7 @@
 
 #include "doorkit/kit.h"
 #include "driver/console.h"
-#include "game/mosscard.h"
+#include "game/main_state.h"
 #include "host/ascii_text.h"
 #include "host/machine.h"
 #include "host/name_bytes.h"
