@@ -306,7 +306,9 @@ namespace {
 // A new pseudo-terminal pair, its door's end opened as a caller's line; nullptr when it cannot be.
 std::unique_ptr<host::TtyLine> ptyLine(FdPair& p) {
     const std::string slave = ptyPair(p);
-    return slave.empty() ? nullptr : host::TtyLine::openDevice(slave);
+    std::unique_ptr<host::TtyLine> line;
+    if (!slave.empty()) host::TtyLine::openDevice(slave, line);
+    return line;
 }
 }  // namespace
 
@@ -334,8 +336,8 @@ TEST(TtyLine, ADeviceOpenedByTheDoorNeverHangsUpOnClose) {
     ASSERT_EQ(tcgetattr(p.door, &t), 0);
     t.c_cflag |= HUPCL;  // as a serial port comes after boot
     ASSERT_EQ(tcsetattr(p.door, TCSANOW, &t), 0);
-    auto line = host::TtyLine::openDevice(slave);
-    ASSERT_NE(line, nullptr);
+    std::unique_ptr<host::TtyLine> line;
+    ASSERT_EQ(host::TtyLine::openDevice(slave, line), 0);
     ASSERT_EQ(tcgetattr(line->io.inFd, &t), 0);
     EXPECT_EQ(t.c_cflag & HUPCL, 0u) << "off before any line format is set, so a refused format still leaves DTR up";
 }
@@ -448,12 +450,15 @@ TEST(TtyLine, ATerminalThatAnswersEverythingItReceivesNeverDeadlocksASend) {
 }
 
 TEST(TtyLine, DevicesThatCannotServeAreRefused) {
-    EXPECT_EQ(host::TtyLine::openDevice("/nonexistent/ttyS9"), nullptr);
+    std::unique_ptr<host::TtyLine> line;
+    EXPECT_EQ(host::TtyLine::openDevice("/nonexistent/ttyS9", line), ENOENT);
+    EXPECT_EQ(line, nullptr);
     const ScratchDir scratch(false);
     const std::string plain = scratch.path + "/plain";
     const int fd = open(plain.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(host::TtyLine::openDevice(plain), nullptr) << "a plain file is no serial line";
+    EXPECT_EQ(host::TtyLine::openDevice(plain, line), host::kNotTerminal) << "a plain file is no serial line";
+    EXPECT_EQ(line, nullptr);
     EXPECT_EQ(host::TtyLine::adopt(fd), nullptr);
     close(fd);
 }

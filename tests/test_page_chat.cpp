@@ -1,11 +1,13 @@
 // The caller pages the sysop; the two chat. Both sides are scripted against the fake clock: what
 // each side types is laid out on a timeline and arrives while the door waits, as it would.
+#include <cstdlib>
 #include <functional>
 #include <map>
 
 #include "board_fixture.h"
 #include "door_fixture.h"
 #include "driver/idle.h"
+#include "host/page_notify.h"
 
 namespace {
 
@@ -142,6 +144,18 @@ TEST_F(PageChat, CtrlKFromEitherSideEndsThePageAtOnce) {
         EXPECT_EQ(now() - start, c.at) << "the pass's sleep ends when the key comes";
         EXPECT_EQ(received(), kPageOpening + dots(c.passes) + "\r\n\r\n");
     }
+}
+
+// The sysop's notice program that cannot be started does not stop the page; the log says why.
+TEST_F(PageChat, ANoticeProgramThatCannotStartIsLoggedAndThePageGoesOn) {
+    setenv(host::kPageNotifyVariable, "/nonexistent/notify-me", 1);
+    line.feed("\x0b");
+    SYSPAGE();
+    unsetenv(host::kPageNotifyVariable);
+    EXPECT_EQ(received(), kPageOpening + "\r\n\r\n");
+    ASSERT_EQ(errorLog.lines.size(), 1u);
+    EXPECT_NE(errorLog.lines[0].find("MOSSCARD_PAGE_NOTIFY could not be started: No such file or directory"),
+              std::string::npos) << errorLog.lines[0];
 }
 
 TEST_F(PageChat, EachPassTakesOneKeyAndOnlyAnAbortOrAnAnswerEndsItsPause) {

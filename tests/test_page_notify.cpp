@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -53,7 +54,7 @@ TEST_F(PageNotifyTest, TheProgramGetsNodeAndNameAsTheyAreAndNothingOfTheDoors) {
     ASSERT_EQ(dup2(held, 57), 57);
     setenv(host::kPageNotifyVariable, (dir + "/notify").c_str(), 1);
     const std::string name = "JOHN $(touch pwned); DOE * `id` \"'";
-    ASSERT_TRUE(host::notifyPage(7, name));
+    ASSERT_EQ(host::notifyPage(7, name), 0);
     const std::string s = seen();
     close(57);
     close(held);
@@ -74,17 +75,17 @@ TEST_F(PageNotifyTest, TheProgramGetsNodeAndNameAsTheyAreAndNothingOfTheDoors) {
 
 TEST_F(PageNotifyTest, NoProgramNamedIsNoNotice) {
     unsetenv(host::kPageNotifyVariable);
-    EXPECT_TRUE(host::notifyPage(1, "JOHN"));
+    EXPECT_EQ(host::notifyPage(1, "JOHN"), 0);
     setenv(host::kPageNotifyVariable, "", 1);
-    EXPECT_TRUE(host::notifyPage(1, "JOHN"));
+    EXPECT_EQ(host::notifyPage(1, "JOHN"), 0);
     EXPECT_EQ(access((dir + "/seen").c_str(), F_OK), -1);
 }
 
 TEST_F(PageNotifyTest, AProgramThatCannotStartIsReported) {
-    EXPECT_FALSE(host::startDetached({dir + "/missing", "1", "JOHN"}));
+    EXPECT_EQ(host::startDetached({dir + "/missing", "1", "JOHN"}), ENOENT);
     std::ofstream(dir + "/plain") << "not a program\n";
-    EXPECT_FALSE(host::startDetached({dir + "/plain", "1", "JOHN"}));
-    EXPECT_FALSE(host::startDetached({}));
+    EXPECT_EQ(host::startDetached({dir + "/plain", "1", "JOHN"}), EACCES);
+    EXPECT_EQ(host::startDetached({}), ENOENT);
 }
 
 }  // namespace

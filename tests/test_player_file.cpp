@@ -465,7 +465,7 @@ TEST_F(PlayerFileTest, AFullDiskLeavesNoPartOfARecord) {
             umount(at.c_str());
         }
     } unmount{disk, dir};
-    ASSERT_TRUE(host::changeDirectory(disk));
+    ASSERT_EQ(host::changeDirectory(disk), 0);
     // 55 records fill 4,070 bytes of a 4 KB page, today's log-on lines 4,070 of another; a
     // filler takes the only page left.
     std::string records;

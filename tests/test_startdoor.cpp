@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 #include "driver/serial.h"
+#include "host/machine.h"
+#include "host/watch_protocol.h"
+#include "host/watch_server.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -93,6 +96,25 @@ TEST_F(StartDoor, LocalInAnyCaseAnywhereSkipsTheDropFile) {
         EXPECT_EQ(caller.sysopName, "");  // the drop file was not read
         EXPECT_EQ(port.open, 0);
     }
+}
+
+// A node whose window cannot be opened plays on, touches what holds the name, and logs why.
+TEST_F(StartDoor, ANodeWithoutItsSysopsWindowPlaysOnAndLogsWhy) {
+    useDropFile("DOOR.SYS", doorSys("COM0:"));
+    const std::string name = host::watchSocketName(1);  // the node DOOR.SYS names
+    writeFile(name, "the sysop's notes");
+    host::WatchServer watch;
+    host::machine.watch = &watch;
+    STARTDOOR("", &fakeLogin);
+    host::machine.watch = nullptr;
+    ASSERT_EQ(caller.nodeNumber, 1);
+    EXPECT_EQ(watch.pollFd(), -1);
+    ASSERT_EQ(errorLog.lines.size(), 1u);
+    EXPECT_NE(errorLog.lines[0].find("no sysop's window for this node: " + dir + "/" + name + ": File exists"),
+              std::string::npos) << errorLog.lines[0];
+    struct stat st{};
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 TEST_F(StartDoor, ComZeroReadsTheFileThenLogsInLocally) {

@@ -31,7 +31,7 @@ struct DoorAs {
             char ok = 0;
             if (setresgid(uid, uid, uid) == 0 && setresuid(uid, uid, uid) == 0) {
                 host::WatchServer server;
-                ok = server.open(name, 5, "CALLER") ? 1 : 0;
+                ok = server.open(name, 5, "CALLER") == 0 ? 1 : 0;
                 (void)!write(ready[1], &ok, 1);
                 char b;
                 (void)!read(stop[0], &b, 1);

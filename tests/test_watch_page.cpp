@@ -48,7 +48,7 @@ protected:
     }
     // A watcher attached to the node.
     void attachWatcher() {
-        ASSERT_TRUE(server.open(host::watchSocketName(caller.nodeNumber), caller.nodeNumber, caller.userName));
+        ASSERT_EQ(server.open(host::watchSocketName(caller.nodeNumber), caller.nodeNumber, caller.userName), 0);
         watcher = socket(AF_UNIX, SOCK_SEQPACKET, 0);
         sockaddr_un a{};
         a.sun_family = AF_UNIX;

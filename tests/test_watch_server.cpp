@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(WatchServerTest, AWatcherSeesThePageLiveTypesLocalKeysAndLeavesTheDoorAsItWas) {
-    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(server.open(kName, 3, "JOHN DOE"), 0);
     struct stat st{};
     ASSERT_EQ(lstat(kName, &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
@@ -130,7 +130,7 @@ TEST_F(WatchServerTest, AWatcherSeesThePageLiveTypesLocalKeysAndLeavesTheDoorAsI
 }
 
 TEST_F(WatchServerTest, APasteWaitsInTheSocketWhileTheTypeAheadBufferIsFull) {
-    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(server.open(kName, 3, "JOHN DOE"), 0);
     host::TextScreen copy;
     const int fd = attached(copy);
     const std::string text = "Hello from the sysop, at length";
@@ -145,7 +145,7 @@ TEST_F(WatchServerTest, APasteWaitsInTheSocketWhileTheTypeAheadBufferIsFull) {
 }
 
 TEST_F(WatchServerTest, AHostileStreamEndsOnlyItsOwnWatch) {
-    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(server.open(kName, 3, "JOHN DOE"), 0);
     host::TextScreen copy;
     const int good = attached(copy);
     const struct {
@@ -175,7 +175,7 @@ TEST_F(WatchServerTest, AHostileStreamEndsOnlyItsOwnWatch) {
 }
 
 TEST_F(WatchServerTest, AWatcherThatStopsReadingIsNotWaitedForAndCatchesUpWithASnapshot) {
-    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(server.open(kName, 3, "JOHN DOE"), 0);
     host::TextScreen copy;
     const int fd = attached(copy);
     // The watcher reads nothing while the door goes on changing its page, far past any queue.
@@ -198,7 +198,7 @@ TEST_F(WatchServerTest, AWatcherThatStopsReadingIsNotWaitedForAndCatchesUpWithAS
 }
 
 TEST_F(WatchServerTest, OneWatcherTooManyIsToldTheNodeIsBusy) {
-    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(server.open(kName, 3, "JOHN DOE"), 0);
     for (size_t i = 0; i < host::WatchServer::kMaxWatchers; ++i) {
         host::TextScreen copy;
         attached(copy);
@@ -212,7 +212,7 @@ TEST_F(WatchServerTest, OneWatcherTooManyIsToldTheNodeIsBusy) {
 }
 
 TEST_F(WatchServerTest, PeersThatNeverAttachLoseTheirSlotsAndTheSysopGetsIn) {
-    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(server.open(kName, 3, "JOHN DOE"), 0);
     server.attachWithinMs = 300;
     // Four connections that read the hello and then say nothing.
     for (size_t i = 0; i < host::WatchServer::kMaxWatchers; ++i) connectTo();
@@ -246,15 +246,15 @@ TEST_F(WatchServerTest, TheSocketIsReplacedWhenStaleKeptWhenLiveAndRemovedOnlyBy
         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         close(fd);
     }
-    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(server.open(kName, 3, "JOHN DOE"), 0);
     // A second door with the same node number leaves the running one alone.
     host::WatchServer second;
-    EXPECT_FALSE(second.open(kName, 3, "SOMEONE ELSE"));
+    EXPECT_EQ(second.open(kName, 3, "SOMEONE ELSE"), EADDRINUSE);
     host::TextScreen copy;
     attached(copy);
     // Nor is anything but a socket ever removed.
     { std::FILE* f = std::fopen("node4.watch", "w"); std::fputs("notes", f); std::fclose(f); }
-    EXPECT_FALSE(second.open("node4.watch", 4, "X"));
+    EXPECT_EQ(second.open("node4.watch", 4, "X"), EEXIST);
     struct stat st{};
     ASSERT_EQ(lstat("node4.watch", &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -262,16 +262,16 @@ TEST_F(WatchServerTest, TheSocketIsReplacedWhenStaleKeptWhenLiveAndRemovedOnlyBy
     server.close();
     EXPECT_NE(lstat(kName, &st), 0);
     // A door whose socket was taken over by a newer door does not remove the newer one's.
-    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(server.open(kName, 3, "JOHN DOE"), 0);
     ASSERT_EQ(unlink(kName), 0);
-    ASSERT_TRUE(second.open(kName, 3, "NEWER"));
+    ASSERT_EQ(second.open(kName, 3, "NEWER"), 0);
     server.close();
     EXPECT_EQ(lstat(kName, &st), 0);
 }
 
 TEST_F(WatchServerTest, AnotherUserIsRefusedByTheSocketsModeAndByItsCredentials) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-    ASSERT_TRUE(server.open(kName, 3, "JOHN DOE"));
+    ASSERT_EQ(server.open(kName, 3, "JOHN DOE"), 0);
     // The child, as nobody, reports: 2 = could not connect, 1 = got a byte, 0 = closed unheard.
     // The socket is named from the current directory, so only that directory's mode matters.
     auto stranger = [&]() {
@@ -308,7 +308,7 @@ TEST_F(WatchServerTest, AFatalSignalRemovesTheSocket) {
         setrlimit(RLIMIT_CORE, &noCore);
         host::installSignalHandlers();
         host::WatchServer dying;
-        if (!dying.open(kName, 3, "JOHN DOE")) _exit(1);
+        if (dying.open(kName, 3, "JOHN DOE") != 0) _exit(1);
         std::raise(SIGSEGV);
         _exit(2);
     }

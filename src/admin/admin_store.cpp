@@ -53,7 +53,7 @@ void enterDoorDirectory(AdminContext& ctx) {
     if (stat(ctx.doorDir.c_str(), &st) != 0)
         throw AdminError{adminexit::failed, ctx.doorDir + ": " + reason(errno)};
     if (!S_ISDIR(st.st_mode)) throw AdminError{adminexit::failed, ctx.doorDir + ": not a directory"};
-    if (!host::changeDirectory(ctx.doorDir)) throw AdminError{adminexit::failed, ctx.doorDir + ": " + reason(errno)};
+    if (const int err = host::changeDirectory(ctx.doorDir)) throw AdminError{adminexit::failed, ctx.doorDir + ": " + reason(err)};
 }
 
 std::string shownPath(const AdminContext& ctx, const std::string& name) {

@@ -10,6 +10,7 @@
 #include "doorkit/caller_record.h"
 #include "host/door_files.h"
 #include "host/error_log.h"
+#include "host/failure_codes.h"
 #include "host/machine.h"
 #include "host/shared_file.h"
 

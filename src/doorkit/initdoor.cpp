@@ -7,6 +7,8 @@
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
 #include "host/ascii_text.h"
+#include "host/door_files.h"
+#include "host/failure_codes.h"
 #include "host/line_tty.h"
 #include "host/machine.h"
 #include "host/watch_protocol.h"
@@ -145,9 +147,13 @@ void STARTDOOR(std::string_view commandLine, LocalLoginHook localLogin, const Li
     ASKTERMINAL();
 
     // The sysop's window on this node, now that its number and its caller are known. A node
-    // without one (its name held by a running door, an unwritable directory) plays on.
-    if (host::machine.watch)
-        host::machine.watch->open(host::watchSocketName(caller.nodeNumber), caller.nodeNumber, caller.userName);
+    // without one (its name held by a running door, an unwritable directory) plays on; the error
+    // log says why.
+    if (host::machine.watch) {
+        const std::string name = host::watchSocketName(caller.nodeNumber);
+        if (const int err = host::machine.watch->open(name, caller.nodeNumber, caller.userName))
+            logFault("no sysop's window for this node: " + host::currentDirectory() + "/" + name + ": " + host::systemReason(err));
+    }
 
     STATUS(0);
     BREAKOFF();

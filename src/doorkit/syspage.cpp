@@ -6,6 +6,7 @@
 #include "driver/keyboard_video.h"
 #include "driver/serial.h"
 #include "host/bios_keys.h"
+#include "host/failure_codes.h"
 #include "host/machine.h"
 #include "host/page_notify.h"
 
@@ -61,8 +62,9 @@ void SYSPAGE() {
         CONWRITELOCAL(sysop + ", Press [Ctrl F10] To Answer Page" + kit.crlf);
     }
     // A sysop who is not watching may have named a program to be told by; one that cannot be
-    // started does not stop the page.
-    host::notifyPage(caller.nodeNumber, caller.userName);
+    // started does not stop the page, and the error log says why.
+    if (const int err = host::notifyPage(caller.nodeNumber, caller.userName))
+        logFault(std::string(host::kPageNotifyVariable) + " could not be started: " + host::systemReason(err));
     ANSIOUT(colour::green);
     SAYLINE(kit.crlf + kit.crlf + "Page Ends In 30 Seconds.  [CTRL K] To Abort", 0, 1);
     ANSIOUT(colour::yellow);

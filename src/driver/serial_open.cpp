@@ -5,6 +5,7 @@
 #include "driver/line_choice.h"
 #include "driver/local_page.h"
 #include "driver/serial.h"
+#include "host/failure_codes.h"
 #include "host/line_socket.h"
 #include "host/line_stdio.h"
 #include "host/line_tty.h"
@@ -27,6 +28,13 @@ int16_t refuse(int16_t result, std::string why) {
 }
 
 std::string bitsPerSecond(int32_t rate) { return std::to_string(rate) + " bits per second"; }
+
+// Opens a serial device; 0, else the refusal with the device's problem in the sysop's words.
+int16_t openDevice(const std::string& device, std::unique_ptr<host::TtyLine>& line) {
+    const int err = host::TtyLine::openDevice(device, line);
+    if (err == 0) return 0;
+    return refuse(1, err == host::kNotTerminal ? device + " is not a terminal." : device + ": " + host::systemReason(err));
+}
 
 // A line on the door's standard input or output takes that terminal from the sysop's screen.
 void claimStandardStreams(int inFd, int outFd) {
@@ -123,9 +131,8 @@ int16_t COMOPEN(int16_t comIndex, int32_t rate, int16_t irq, uint16_t base, cons
     port.rate = static_cast<uint32_t>(rate);
     port.irq = comIndex == 0 ? 4 : comIndex == 1 ? 3 : irq;
     port.base = comIndex == 0 ? 0x3F8 : comIndex == 1 ? 0x2F8 : base;
-    std::string why;
-    auto line = host::TtyLine::openDevice(device, &why);
-    if (!line) return refuse(1, why);
+    std::unique_ptr<host::TtyLine> line;
+    if (const int16_t refused = openDevice(device, line)) return refused;
     attachOwned(std::move(line), lineinterface::standard);
     return 0;
 }
@@ -149,9 +156,8 @@ int16_t DIGIOPEN(uint16_t memory, uint16_t ioPort, int16_t channel, int32_t rate
     port.digiPort = ioPort;
     port.portNumber = channel;
     if (digiRateIndex(rate) < 0) return refuse(3, bitsPerSecond(rate) + " is not in the DigiBoard's rate table.");
-    std::string why;
-    auto line = host::TtyLine::openDevice(device, &why);
-    if (!line) return refuse(1, why);
+    std::unique_ptr<host::TtyLine> line;
+    if (const int16_t refused = openDevice(device, line)) return refused;
     // The board's rate exactly (2000 stays 2000); DTR and RTS go up and stay up after the close.
     if (!line->configure(static_cast<uint32_t>(rate), host::lineFlags(parity, dataBits, stopBits)))
         return refuse(3, device + " refused " + bitsPerSecond(rate) + ".");
@@ -194,11 +200,11 @@ int16_t COMOPENLINE(const LineChoice& c) {
         return 0;
     case Kind::Descriptor: return openInherited(c.fd, c.fd, c.origin + " " + std::to_string(c.fd), c.advice, nullptr);
     case Kind::Connect: {
-        std::string why;
-        const int fd = host::connectTcp(c.host, c.tcpPort, kConnectMs, why);
+        int fd = -1;
+        const int err = host::connectTcp(c.host, c.tcpPort, kConnectMs, fd);
         const std::string host = c.host.find(':') != std::string::npos ? "[" + c.host + "]" : c.host;
         const std::string named = "--connect " + (host.empty() ? "" : host + ":") + std::to_string(c.tcpPort);
-        if (fd < 0) return refuse(1, named + ": " + why);
+        if (err != 0) return refuse(1, named + ": " + host::systemReason(err));
         auto line = std::make_unique<host::StdioLine>(fd, fd);
         line->ownsFd = true;
         attachOwned(std::move(line), lineinterface::int14);

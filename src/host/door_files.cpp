@@ -78,7 +78,7 @@ std::string currentDirectory() {
     return buf.data();
 }
 
-bool changeDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+int changeDirectory(const std::string& path) { return chdir(path.c_str()) == 0 ? 0 : errno; }
 
 std::string toDosPath(const std::string& linuxPath) {
     std::string out;

@@ -14,9 +14,9 @@ std::string resolvePath(std::string_view dosName);
 // messages that tell the sysop where to look.
 std::string absolutePath(std::string_view dosName);
 
-// The current directory, and changing it (false when refused).
+// The current directory, and changing it (0, or the errno of the refusal).
 std::string currentDirectory();
-bool changeDirectory(const std::string& path);
+int changeDirectory(const std::string& path);
 
 // DOS form of a Linux directory ("C:\home\bbs"), and back.
 std::string toDosPath(const std::string& linuxPath);

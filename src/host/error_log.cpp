@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/failure_codes.h"
 #include "host/shared_file.h"
 
 namespace host {
@@ -66,7 +67,5 @@ void FileErrorLog::repeatOnStderr() {
     for (const std::string& line : lines) writeWhole(STDERR_FILENO, line);
     lines.clear();
 }
-
-std::string systemReason(int err) { return err == kNotRegularFile ? "not a regular file" : std::strerror(err); }
 
 }  // namespace host

@@ -46,7 +46,4 @@ struct FileErrorLog final : ErrorLog {
     std::vector<FileId> callerFiles;
 };
 
-// What the system answered (errno, or kNotRegularFile), in its words.
-std::string systemReason(int err);
-
 }  // namespace host

@@ -8,9 +8,6 @@
 
 namespace host {
 
-// The file lies outside the directory (a symbolic link leads out of it).
-inline constexpr int kOutsideDirectory = -2;
-
 // Opens `path` (relative names from the current directory) as openRegularFile does, then checks
 // that the file opened lies inside `dir` (links inside it are followed). Returns 0, the errno
 // of the refusal, kNotRegularFile or kOutsideDirectory; `where` gets the file's real path when

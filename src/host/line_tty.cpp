@@ -69,20 +69,16 @@ uint32_t ttySpeedRate(speed_t speed) {
     return 0;
 }
 
-std::unique_ptr<TtyLine> TtyLine::openDevice(const std::string& path, std::string* why) {
+int TtyLine::openDevice(const std::string& path, std::unique_ptr<TtyLine>& line) {
     // Without O_NONBLOCK the open would wait for a carrier; without O_NOCTTY a modem's hang-up
     // would signal the door's whole process group.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (why) *why = path + ": " + std::strerror(errno);
-        return nullptr;
-    }
+    if (fd < 0) return errno;
     if (!isatty(fd)) {
         ::close(fd);
-        if (why) *why = path + " is not a terminal.";
-        return nullptr;
+        return kNotTerminal;
     }
-    auto line = std::make_unique<TtyLine>();
+    line = std::make_unique<TtyLine>();
     line->owned = true;
     line->io.inFd = line->io.outFd = fd;
     line->haveOriginal = tcgetattr(fd, &line->original) == 0;
@@ -92,7 +88,7 @@ std::unique_ptr<TtyLine> TtyLine::openDevice(const std::string& path, std::strin
         t.c_cflag &= ~HUPCL;
         tcsetattr(fd, TCSANOW, &t);
     }
-    return line;
+    return 0;
 }
 
 std::unique_ptr<TtyLine> TtyLine::adopt(int fd) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/caller_line.h"
+#include "host/failure_codes.h"
 #include "host/line_fd.h"
 
 namespace host {
@@ -58,8 +59,8 @@ struct TtyLine final : CallerLine {
 
     ~TtyLine() override { close(); }
 
-    // nullptr when the device cannot be opened or is no terminal; `why` then says which.
-    static std::unique_ptr<TtyLine> openDevice(const std::string& path, std::string* why = nullptr);
+    // Opens the device into `line`: 0, the errno of the open, or kNotTerminal.
+    static int openDevice(const std::string& path, std::unique_ptr<TtyLine>& line);
     static std::unique_ptr<TtyLine> adopt(int fd);
 
     // Raw mode with the given line format (lineFlags) at exactly `rate`; a rate of 0 keeps the

@@ -1,12 +1,6 @@
 // What Linux gives the door in place of the PC: the video page, the monitor and keyboard,
 // the clock, the command interpreter and the signals that end a call. One instance; tests put
-// fakes into it.
-//
-// How the host says a call failed: a function that asks the system returns 0 or the errno
-// value (anything it gives back comes through a reference), a few own codes beside them
-// (kNotRegularFile, kOutsideDirectory); one whose failure has a single meaning (a line that
-// refuses a rate, a send to a caller who is gone) returns bool. Nothing here throws; the layer
-// above turns the number into its own terms.
+// fakes into it. How every host function says it failed: failure_codes.h.
 #pragma once
 #include <csignal>
 

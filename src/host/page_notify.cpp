@@ -43,15 +43,16 @@ void closeOnExecFromThree() {
 
 }  // namespace
 
-bool startDetached(const std::vector<std::string>& args) {
-    if (args.empty() || args[0].empty()) return false;
+int startDetached(const std::vector<std::string>& args) {
+    if (args.empty() || args[0].empty()) return ENOENT;
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     // Closed by a successful exec; carries errno when the program could not be started.
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    if (pipe2(report, O_CLOEXEC) != 0) return errno;
     const pid_t pid = fork();
+    const int forkError = errno;
     if (pid == 0) becomeDetached(argv, report[1]);
     close(report[1]);
     int status = -1;
@@ -62,12 +63,15 @@ bool startDetached(const std::vector<std::string>& args) {
     ssize_t n;
     do n = read(report[0], &error, sizeof error); while (n < 0 && errno == EINTR);
     close(report[0]);
-    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+    if (pid < 0) return forkError;
+    if (n == static_cast<ssize_t>(sizeof error)) return error;
+    // The middle process could not fork the program.
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EAGAIN;
 }
 
-bool notifyPage(int node, std::string_view callerName) {
+int notifyPage(int node, std::string_view callerName) {
     const char* program = std::getenv(kPageNotifyVariable);
-    if (program == nullptr || *program == '\0') return true;
+    if (program == nullptr || *program == '\0') return 0;
     // A name is text from the drop file: it can hold anything but the byte 0.
     const std::string name(callerName.substr(0, callerName.find('\0')));
     return startDetached({program, std::to_string(node), name});

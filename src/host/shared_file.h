@@ -8,13 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "host/failure_codes.h"
+
 struct stat;
 
 namespace host {
-
-// The answer for a shared file that is not a regular file (a device such as /dev/zero, a pipe,
-// a directory): reading one could go on for ever, so it is refused. Not an errno value.
-inline constexpr int kNotRegularFile = -1;
 
 // An open descriptor that is closed (and its locks given back) however the operation ends;
 // close() reports the close's own error on the ordinary way out.

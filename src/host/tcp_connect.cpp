@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "host/failure_codes.h"
 #include "host/machine.h"
 
 namespace host {
@@ -36,7 +36,7 @@ int finishConnect(int fd, int64_t deadline) {
 }
 }  // namespace
 
-int connectTcp(const std::string& host, uint16_t port, int timeoutMs, std::string& why) {
+int connectTcp(const std::string& host, uint16_t port, int timeoutMs, int& connected) {
     const std::string service = std::to_string(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -44,10 +44,7 @@ int connectTcp(const std::string& host, uint16_t port, int timeoutMs, std::strin
     hints.ai_flags = AI_NUMERICSERV;  // no name: the loopback addresses
     addrinfo* found = nullptr;
     const int gai = getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found);
-    if (gai != 0) {
-        why = "cannot find " + host + ": " + gai_strerror(gai);
-        return -1;
-    }
+    if (gai != 0) return lookupFailure(gai);
     const int64_t deadline = machine.clock->steadyMs() + timeoutMs;
     int err = ECONNREFUSED;
     int fd = -1;
@@ -66,13 +63,11 @@ int connectTcp(const std::string& host, uint16_t port, int timeoutMs, std::strin
         if (err == ETIMEDOUT || err == EINTR) break;
     }
     freeaddrinfo(found);
-    if (fd < 0) {
-        why = std::strerror(err);
-        return -1;
-    }
+    if (fd < 0) return err;
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // every key answered at once
-    return fd;
+    connected = fd;
+    return 0;
 }
 
 }  // namespace host

@@ -6,8 +6,9 @@
 namespace host {
 
 // Connects to `port` on `host` (the loopback address when empty), trying each address the name
-// has. The connected descriptor (close-on-exec, non-blocking), or -1 with `why` saying what
-// failed. Gives up after `timeoutMs`, or at once when the door is asked to end.
-int connectTcp(const std::string& host, uint16_t port, int timeoutMs, std::string& why);
+// has, into `fd` (close-on-exec, non-blocking). Returns 0, the errno of the last refusal, or the
+// failed look-up's code (failure_codes.h). Gives up after `timeoutMs` (ETIMEDOUT), or at once
+// when the door is asked to end (EINTR).
+int connectTcp(const std::string& host, uint16_t port, int timeoutMs, int& fd);
 
 }  // namespace host

@@ -72,29 +72,32 @@ int64_t monotonicMs() {
 
 }  // namespace
 
-bool WatchServer::open(std::string_view socketName, int node, std::string_view callerName) {
+int WatchServer::open(std::string_view socketName, int node, std::string_view callerName) {
     close();
     sockaddr_un a;
-    if (socketName.size() >= sizeof gEmergency.name || !addressOf(socketName, a)) return false;
+    if (socketName.size() >= sizeof gEmergency.name || !addressOf(socketName, a)) return ENAMETOOLONG;
     struct stat st{};
     if (lstat(a.sun_path, &st) == 0) {
-        if (!S_ISSOCK(st.st_mode) || answers(a)) return false;
+        if (!S_ISSOCK(st.st_mode)) return EEXIST;
+        if (answers(a)) return EADDRINUSE;
         unlink(a.sun_path);  // left by a door that has gone
     }
     dirFd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     epollFd = epoll_create1(EPOLL_CLOEXEC);
     if (dirFd < 0 || listenFd < 0 || epollFd < 0) {
+        const int err = errno;
         close();
-        return false;
+        return err;
     }
     // Made 0600 from the start: there is no moment in which another user could connect.
     const mode_t mask = umask(0177);
     const bool bound = bind(listenFd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
     umask(mask);
     if (!bound || lstat(a.sun_path, &st) != 0) {
+        const int err = errno;
         close();
-        return false;
+        return err;
     }
     name.assign(socketName);
     dev = st.st_dev;
@@ -107,8 +110,9 @@ bool WatchServer::open(std::string_view socketName, int node, std::string_view c
     tick.data.fd = timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (listen(listenFd, 8) != 0 || epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev) != 0 || timerFd < 0 ||
         epoll_ctl(epollFd, EPOLL_CTL_ADD, timerFd, &tick) != 0) {
+        const int err = errno;
         close();
-        return false;
+        return err;
     }
     gEmergency.dirFd = dirFd;
     std::memcpy(gEmergency.name, name.c_str(), name.size() + 1);
@@ -118,7 +122,7 @@ bool WatchServer::open(std::string_view socketName, int node, std::string_view c
     setEmergencyCleanup(&emergencyRemove);
     hello = watchHello(node, callerName);
     sent.reset();
-    return true;
+    return 0;
 }
 
 void WatchServer::close() {

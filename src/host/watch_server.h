@@ -50,9 +50,10 @@ struct WatchServer {
     ~WatchServer() { close(); }
 
     // Listens on `socketName` in the current directory for node `node`, whose caller is
-    // `callerName`. A socket left by a door that has gone is replaced; false when a running door
-    // answers on it, when something that is not a socket has the name, or when it cannot be made.
-    bool open(std::string_view socketName, int node, std::string_view callerName);
+    // `callerName`. A socket left by a door that has gone is replaced. 0, EADDRINUSE when a
+    // running door answers on it, EEXIST when something that is not a socket has the name, or
+    // the errno of what kept it from being made.
+    int open(std::string_view socketName, int node, std::string_view callerName);
     // Readable when a watcher connects, types or can take a snapshot again; -1 when not open.
     int pollFd() const { return epollFd; }
     // Takes whatever pollFd() announced: new watchers, keys (into `keys`, while it has room),

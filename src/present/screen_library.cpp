@@ -11,6 +11,7 @@
 #include "host/ascii_text.h"
 #include "host/door_files.h"
 #include "host/error_log.h"
+#include "host/failure_codes.h"
 #include "host/shared_file.h"
 
 namespace {
