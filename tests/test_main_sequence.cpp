@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "door_fixture.h"
 #include "line_pairs.h"
 #include "scratch_dir.h"
+#include "driver/serial.h"
 #include "game/game_state.h"
 #include "script_console.h"
 #include "game/mosscard.h"
@@ -112,26 +114,29 @@ TEST_F(MainSequence, ACallerWithoutAnsiIsAskedFirstThenEveryScreenInItsOrder) {
     EXPECT_EQ(screenFilesLeft(), std::vector<std::string>{}) << "the node's screen file outlived the call";
 }
 
-// The same call played twice in one process sends the same bytes and leaves the same page: a
-// record that the reset misses carries the first call into the second and shows up here.
+// The same call played twice in one process sends the same bytes and leaves the same page, even
+// with another call between them that leaves every layer's records in a state of its own (a
+// second node, a caller the sysop gave time, status lines changed, a chat, cards tagged, then a
+// hang-up in the middle of the game): a record that the reset misses carries into the last call
+// and shows up here.
 TEST_F(MainSequence, TheSameCallTwiceInOneProcessSendsTheSameBytes) {
     struct Played {
         std::string sent, page;
     };
-    auto playOnce = [&] {
+    auto playOnce = [&](int node, const std::string& name, const std::function<void(ScriptConsole&, int)>& keys) {
         ScratchDir round;  // a fresh copy of the door's files, current while the call runs
         std::filesystem::copy(MOSSCARD_DATA_DIR, round.path, std::filesystem::copy_options::recursive);
         int fds[2] = {-1, -1};
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        std::ofstream(round.path + "/DOOR32.SYS") << "2\r\n" << fds[0] << "\r\n38400\r\nBBS\r\n1\r\nAnn Other\r\n"
-                                                  << "ANN\r\n10\r\n60\r\n0\r\n1\r\n";
+        std::ofstream(round.path + "/DOOR32.SYS") << "2\r\n" << fds[0] << "\r\n38400\r\nBBS\r\n1\r\n" << name
+                                                  << "\r\nANN\r\n10\r\n60\r\n1\r\n" << node << "\r\n";
         clock.t = {2026, 12, 12, 10, 0, 0, 0};
         clock.steady = 0;
         startAfresh();
+        port.askTerminal = port.charsetFromTerminal = true;  // --charset auto, as main sets it
         ScriptConsole script;
         host::machine.console = &script;
-        // ANSI, alias, record, music, title, a move, a tag, help and back, the scoreboard, quit
-        script.text("y n  n 6t h s q");
+        keys(script, fds[1]);
         EXPECT_EQ(run(""), 0);
         EXPECT_TRUE(script.steps.empty());
         host::machine.console = &console;
@@ -139,9 +144,22 @@ TEST_F(MainSequence, TheSameCallTwiceInOneProcessSendsTheSameBytes) {
         close(fds[1]);
         return p;
     };
-    const Played first = playOnce();
-    const Played second = playOnce();
+    // An ANSI caller, his terminal asked once a call; alias, record, music, title, a move, a tag,
+    // help and back, the scoreboard, quit
+    auto plainCall = [](ScriptConsole& script, int) { script.text("n  n 6t h s q"); };
+    const Played first = playOnce(1, "Ann Other", plainCall);
+    const Played between = playOnce(2, "Bob Other", [](ScriptConsole& script, int callerEnd) {
+        script.text("n  n 6t");
+        for (uint16_t k : {bioskey::up, bioskey::up, bioskey::end, bioskey::pgdn, bioskey::f10}) script.key(k);
+        script.text("hello");
+        script.key(bioskey::esc);
+        script.text("7t8t");
+        script.then([callerEnd] { shutdown(callerEnd, SHUT_RDWR); });
+    });
+    const Played second = playOnce(1, "Ann Other", plainCall);
     ASSERT_NE(first.sent.find("Score For This Round"), std::string::npos) << "the call reached the board";
+    ASSERT_NE(first.sent.find("\x1b[6n"), std::string::npos) << "his terminal was asked";
+    ASSERT_NE(between.sent.find("This is SYSOP"), std::string::npos) << "the call between chatted";
     EXPECT_EQ(first.sent, second.sent);
     EXPECT_EQ(first.page, second.page);
 }
