@@ -86,8 +86,8 @@ TEST_F(Console, ByteFFIsSentButNotShown) {
     EXPECT_EQ(received(), "a\xff" "b");
 }
 
-// The page catches up with the console road after the caller's bytes have gone; whatever
-// draws on the page directly, or asks where its cursor is, still finds it up to date.
+// The sysop's terminal is shown the page after the caller's bytes have gone; whatever draws on
+// the page directly, or asks where its cursor is, finds it up to date.
 TEST_F(Console, TheCallerIsAnsweredFirstAndDirectDrawsKeepTheirPlace) {
     connectCaller();
     CONGOTOWRITE(2, 1, "abc");
@@ -101,23 +101,13 @@ TEST_F(Console, TheCallerIsAnsweredFirstAndDirectDrawsKeepTheirPlace) {
     EXPECT_EQ(row(2), std::string(80, ' '));
 
     CONGOTOWRITE(5, 1, "answer");
-    std::string pageWhenSent;
-    line.onSend = [&] { pageWhenSent = host::machine.screen.rowText(4); };
+    int shownWhenSent = -1;
+    line.onSend = [&] { shownWhenSent = console.presented; };
+    const int shownBefore = console.presented;
     flushOutput();
-    EXPECT_EQ(pageWhenSent, std::string(80, ' ')) << "the page was drawn before the caller's answer went out";
-    EXPECT_EQ(localScreenBacklog(), 0u) << "a terminal shows the page: it is drawn at the flush";
+    EXPECT_EQ(shownWhenSent, shownBefore) << "the sysop's terminal was drawn before the caller's answer went out";
+    EXPECT_EQ(console.presented, shownBefore + 1);
     EXPECT_EQ(row(5).substr(0, 6), "answer");
-
-    // Nobody sees the page: the flush leaves it behind until something looks at it.
-    host::HeadlessConsole headless;
-    host::machine.console = &headless;
-    CONGOTOWRITE(6, 1, "unseen");
-    flushOutput();
-    EXPECT_EQ(line.sent.substr(line.sent.size() - 6), "unseen");
-    EXPECT_GT(localScreenBacklog(), 0u);
-    EXPECT_EQ(row(6).substr(0, 6), "unseen");
-    EXPECT_EQ(localScreenBacklog(), 0u);
-    host::machine.console = &console;
 }
 
 class KeyboardVideo : public DoorTest {};

@@ -24,7 +24,6 @@ char* putDecimal(char* out, unsigned value) {
 }  // namespace
 
 void CONSETLOCAL(int16_t* localModeRef) {
-    localScreen();
     gLocalMode = localModeRef;
 }
 
@@ -34,7 +33,7 @@ void CONWRITE(std::string_view text) {
 }
 
 void CONGOTO(int16_t row, int16_t column) {
-    queueLocalMove(row, column);
+    moveLocalCursor(row, column);
     if (isLocal()) return;
     // ESC [ row ; column H, built in place: at most 14 bytes.
     char seq[16] = {'\x1b', '['};

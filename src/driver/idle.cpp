@@ -83,11 +83,8 @@ bool pageSeen() {
 }
 
 void flushOutput() {
-    COMFLUSH();  // the caller's answer first, then the local page catches up with it
-    // Unseen, the page catches up when something looks at it (or once its backlog has grown):
-    // the door is back asleep at once, and a caller woken on its CPU does not wait for it.
-    constexpr size_t kUnseenBacklog = 16 * 1024;
-    if (!pageSeen() && localScreenBacklog() < kUnseenBacklog) return;
+    COMFLUSH();  // the caller's answer first, then the sysop's terminal and the watchers
+    if (!pageSeen()) return;
     const host::TextScreen& screen = localScreen();
     if (machine.console) machine.console->present(screen);  // the sysop's program has none
     if (machine.watch) machine.watch->present(screen);

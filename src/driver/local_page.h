@@ -1,6 +1,6 @@
-// The local page: what the sysop sees, drawn after the caller's bytes have gone out.
+// The local page: what the sysop sees (shown on his terminal after the caller's bytes have gone
+// out, at the flush).
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,12 +9,9 @@
 // The same as CONWRITE on the local page only: what is for the sysop's eyes (paths, the
 // system's reasons).
 void CONWRITELOCAL(std::string_view text);
-// The local cursor to a row and column (1-based), in its turn with the writes.
-void queueLocalMove(int16_t row, int16_t column);
-// The local page with everything written to it shown. The caller's bytes go out before the page
-// catches up, so whatever looks at the page or draws on it directly goes through here.
+// The local cursor to a row and column (1-based).
+void moveLocalCursor(int16_t row, int16_t column);
+// The local page, for whatever looks at it or draws on it directly.
 host::TextScreen& localScreen();
-// Bytes of drawing the local page has still to catch up with.
-size_t localScreenBacklog();
 // Gives the sysop's terminal back, the page on it as it stands.
 void shutDownSysopConsole();

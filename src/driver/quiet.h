@@ -2,7 +2,8 @@
 // read dry is not read again until a wait's poll says it has something, or kQuietMs have
 // passed: a wake-up reads once, and only the source that woke it, while a loop that sends
 // without waiting still sees a key within kQuietMs. Each source keeps its own mark, `quietUntil`
-// (steady milliseconds; 0 means "read it"), in the driver's record for it.
+// (steady milliseconds; 0 means "read it"), in the driver's record for it. Without the rule a
+// key costs 7 system calls instead of 3 (poll, read, write): bench_caller_syscalls.
 #pragma once
 #include <cstdint>
 

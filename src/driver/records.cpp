@@ -9,7 +9,7 @@
 void resetDriverRecords() {
     port = PortState{};
     COMSETCARRIER(nullptr);
-    CONSETLOCAL(nullptr);  // the backlog goes onto the page, which the host's reset clears
+    CONSETLOCAL(nullptr);
     resetSysopKeys();
     host::resetHostRecords();
 }

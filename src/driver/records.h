@@ -4,7 +4,6 @@
 //   port                 serial.h      the caller's line: ring, output buffer, quiet mark, filter
 //   the carrier handler  serial.cpp    what runs when the carrier is gone (the kit sets it)
 //   the local-mode flag  console.cpp   where CONWRITE reads whether the call is local
-//   the page backlog     local_page.cpp  drawing the local page has still to catch up with
 //   the sysop key marks  sysop_keys.cpp  the terminal read dry until when, and pollable
 #pragma once
 

@@ -12,8 +12,8 @@
 //   game     mainState (main_state.h), game (game_state.h), players (players.h)
 //   present  musicFlag, multitaskerFlag                 present/present_state.h
 //   doorkit  kit, caller, config                        doorkit/kit.h
-//   driver   port, the carrier handler, the local-mode flag, the page backlog, the sysop key
-//            marks                                      driver/records.h
+//   driver   port, the carrier handler, the local-mode flag, the sysop key marks
+//                                                       driver/records.h
 //   host     machine.screen, the request to end a call  host/machine.h
 // A record added anywhere is added to its layer's list and reset there.
 void resetAllRecords();
