@@ -59,7 +59,7 @@ void DOCHAT() {
         }
         if (took) continue;
         // Nothing but the status-line clock falls due in chat: no time limit, no inactivity.
-        waitForInput(WaitFor::either, msUntilDue(clockTickDue()));
+        waitForInput(WaitFor::either, [] { return msUntilDue(clockTickDue()); });
     }
     kit.chatActive = 0;
     kit.lastActivity = steadySeconds();
