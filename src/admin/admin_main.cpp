@@ -12,7 +12,7 @@ namespace {
 int help(AdminContext& ctx, const std::vector<std::string>&) {
     std::fputs("usage: mosscard-admin [-d DIR] COMMAND ... | mosscard-admin --version\n", ctx.out);
     for (const AdminEntry* e = kAdminCommands; e->name; ++e) std::fprintf(ctx.out, "  %s\n", e->usage);
-    return 0;
+    return adminexit::ok;
 }
 }  // namespace
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 1 && args[0] == "--version") {
         std::printf("mosscard-admin, %s", kVersionText);
-        return 0;
+        return adminexit::ok;
     }
     if (args.empty()) {
         help(ctx, args);
