@@ -57,12 +57,6 @@ def play_a_game(ddir, name):
     return score
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def binkd_exchange(root, outbound):
     """Carries each board's packet to the other by binkd. `outbound` maps a board to its packet.
     Returns {board: inbound directory}, or None (with the reason printed) when binkd cannot run."""
@@ -70,7 +64,13 @@ def binkd_exchange(root, outbound):
     if not binkd:
         print("binkd is not installed (tools/deps.sh test installs it): the packets are handed over by directory")
         return None
-    ports = {b: free_port() for b in BOARDS}
+    # Bravo's side of the session is a binkd started on a connection this test accepts, on a port
+    # the test holds from the start: no port is chosen, closed and hoped to be free still.
+    listener = socket.socket()
+    on_cleanup(listener.close)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    port = listener.getsockname()[1]
     inbound = {}
     for b, (name, address, _) in BOARDS.items():
         other = [o for o in BOARDS if o != b][0]
@@ -88,25 +88,29 @@ def binkd_exchange(root, outbound):
                     "location \"Loopback\"\nnodeinfo 115200,TCP,BINKP\niport %d\ninbound %s/in\n"
                     "inbound-nonsecure %s/in\ntemp-inbound %s/tmp\npid-file %s/binkd.pid\nlog %s/binkd.log\n"
                     "loglevel 4\nnode %s@fidonet 127.0.0.1:%d -\n"
-                    % (home, address, name, ports[b], home, home, home, home, home, BOARDS[other][1], ports[other]))
+                    % (home, address, name, port, home, home, home, home, home, BOARDS[other][1], port))
         inbound[b] = os.path.join(home, "in")
-    # Bravo answers; Alpha calls it, sends its packet and picks up Bravo's in the same session.
-    server = subprocess.Popen([binkd, "-s", os.path.join(root, "ftn-bravo", "binkd.cfg")], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.STDOUT, start_new_session=True)
-    on_cleanup(end_process, server)
-    deadline = time.monotonic() + 10
-    while True:
+    # Alpha calls Bravo, sends its packet and picks up Bravo's in the same session.
+    caller = subprocess.Popen([binkd, "-p", "-P", BOARDS["bravo"][1], os.path.join(root, "ftn-alpha", "binkd.cfg")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True)
+    on_cleanup(end_process, caller)
+    listener.settimeout(0.2)
+    deadline = time.monotonic() + 30
+    conn = None
+    while conn is None:
         try:
-            socket.create_connection(("127.0.0.1", ports["bravo"]), timeout=1).close()
-            break
-        except OSError:
-            if server.poll() is not None or time.monotonic() > deadline:
-                print("binkd could not start here (status %s): the packets are handed over by directory" % server.poll())
+            conn, _ = listener.accept()
+        except socket.timeout:
+            if caller.poll() is not None or time.monotonic() > deadline:
+                print("binkd could not call here (status %s): the packets are handed over by directory" % caller.poll())
                 return None
-            time.sleep(0.1)
-    poll = subprocess.run([binkd, "-p", "-P", BOARDS["bravo"][1], os.path.join(root, "ftn-alpha", "binkd.cfg")],
-                          capture_output=True, text=True, timeout=60)
-    check(poll.returncode == 0, "binkd's poll failed: %s" % poll.stdout[-2000:])
+    with conn:
+        server = subprocess.Popen([binkd, "-i", os.path.join(root, "ftn-bravo", "binkd.cfg")], stdin=conn, stdout=conn,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+    on_cleanup(end_process, server)
+    out, _ = caller.communicate(timeout=60)
+    server.wait(timeout=60)
+    check(caller.returncode == 0, "binkd's poll failed: %s" % out[-2000:])
     for b in BOARDS:
         check(not os.path.exists(outbound[b]), "binkd did not send %s's packet" % b)
     print("the packets travelled between two binkd mailers on the loopback network")
