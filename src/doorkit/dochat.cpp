@@ -9,8 +9,8 @@
 namespace {
 constexpr int16_t kWrapWidth = 76;
 
-bool endsChat(int16_t k) { return k == 27 || k == 24; }
-bool isChatText(int16_t k) { return (k >= 32 && k <= 255) || k == 8 || k == 13; }
+bool endsChat(int16_t k) { return k == keycode::esc || k == keycode::ctrlX; }
+bool isChatText(int16_t k) { return (k >= 32 && k <= 255) || k == keycode::backspace || k == keycode::enter; }
 
 void resetWord() { kit.chatWord.assign(kChatWordSize, ' '); }
 
@@ -73,7 +73,7 @@ void CHATCHAR(int16_t c) {
     int16_t& col = kit.chatColumn;
     int16_t& pos = kit.chatWordPos;
     if (kit.chatWord.size() != kChatWordSize) resetWord();
-    const bool backspace = c == 8 || c == 127;
+    const bool backspace = c == keycode::backspace || c == keycode::del;
     if (c == ' ') {
         resetWord();
         pos = 1;
@@ -106,7 +106,7 @@ void CHATCHAR(int16_t c) {
         }
         ++col;
     }
-    if (c == 13) {
+    if (c == keycode::enter) {
         CONWRITE("\n");
         col = 0;
         pos = 0;

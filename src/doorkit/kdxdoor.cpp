@@ -117,7 +117,7 @@ void MORECHECK() {
     for (;;) {
         IDLECHECK();
         k = GETKEY();
-        if (k == 13 || k == 'Y' || k == 'N' || k == 'C' || k == ' ' || (k == 'R' && kit.moreStyle != 0))
+        if (k == keycode::enter || k == 'Y' || k == 'N' || k == 'C' || k == ' ' || (k == 'R' && kit.moreStyle != 0))
             break;
     }
     if (kit.moreStyle == 0) {
@@ -167,9 +167,9 @@ int16_t LOCALKEY() {
         DOCHAT();
         return 13;
     case readCode(bioskey::ctrlF10): return k;
-    case readCode(bioskey::home): STATUS(0); return -2;
-    case readCode(bioskey::end): STATUS(2); return -2;
-    case readCode(bioskey::pgdn): STATUS(4); return -2;
+    case readCode(bioskey::home): STATUS(0); return kStatusLinesRedrawn;
+    case readCode(bioskey::end): STATUS(2); return kStatusLinesRedrawn;
+    case readCode(bioskey::pgdn): STATUS(4); return kStatusLinesRedrawn;
     case readCode(bioskey::up): kit.timeAdjust = static_cast<int16_t>(kit.timeAdjust + 5); return 0;
     case readCode(bioskey::down): kit.timeAdjust = static_cast<int16_t>(kit.timeAdjust - 5); return 0;
     default: break;
@@ -221,12 +221,12 @@ void READFIELD(std::string& field, std::string_view inputColour) {
             IDLECHECK();
             k = GETKEY();
         }
-        if (k == -2) {  // the status line was redrawn in its own colours
+        if (k == kStatusLinesRedrawn) {
             ANSIOUT(inputColour);
             continue;
         }
-        if (k == 13) break;
-        if (k == 8) {
+        if (k == keycode::enter) break;
+        if (k == keycode::backspace) {
             if (pos > 0) {
                 ERASEBACK(1);
                 --pos;
@@ -248,7 +248,7 @@ void ANYKEY() {
     for (;;) {
         IDLECHECK();
         const int16_t k = GETKEY();
-        if ((k >= 32 && k <= 126) || isStopKey(k) || k == 13) break;
+        if ((k >= 32 && k <= 126) || isStopKey(k) || k == keycode::enter) break;
     }
     if (caller.ansiMode != 0) {
         ANSIOUT("\x1b[28D\x1b[K");

@@ -14,6 +14,7 @@
 #include "doorkit/door_config.h"
 #include "doorkit/failure.h"
 #include "doorkit/kit_state.h"
+#include "host/bios_keys.h"
 
 // Starts the kit's records afresh (kit: the call's state, kit_state.h; caller: the drop file's
 // caller, caller_record.h; config: the node's configuration, door_config.h; all three defined in
@@ -41,7 +42,10 @@ void ANYKEY();
 std::string CLEANFIELD(std::string_view text);
 void CURDIR(std::string& text);
 // Ctrl-K or Ctrl-X: stops continuous output and a file display.
-constexpr bool isStopKey(int16_t key) { return key == 11 || key == 24; }
+constexpr bool isStopKey(int16_t key) { return key == keycode::ctrlK || key == keycode::ctrlX; }
+// What GETKEY gives when the sysop changed the status lines (Home, End, PgDn): the colour the
+// caller's text was in has to be set again.
+inline constexpr int16_t kStatusLinesRedrawn = -2;
 
 // GETTIME, TIMCRED, STATUS, CARRIER: call supervision.
 int32_t GETTIME();

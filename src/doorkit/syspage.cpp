@@ -24,10 +24,10 @@ int16_t nextKey() {
     return word == 0 ? 0 : bioskey::readCode(word);
 }
 
-constexpr int16_t kCtrlK = 11;  // the caller's abort
+constexpr int16_t kAbort = keycode::ctrlK;  // the caller's abort
 constexpr int16_t kAnswer = bioskey::readCode(bioskey::ctrlF10);  // the sysop's answer
 
-bool endsPage(int16_t k) { return k == kCtrlK || k == kAnswer; }
+bool endsPage(int16_t k) { return k == kAbort || k == kAnswer; }
 
 // The rest of one pass, asleep. Each pass takes one key, in the order GETKEY takes them, so the
 // pause ends early only when that key would abort or answer the page: answering stays
@@ -71,7 +71,7 @@ void SYSPAGE() {
     SAYLINE("Paging Sysop .", 0, 0);
     for (int pass = 1; pass <= kPasses; ++pass) {
         const int16_t k = GETKEY();
-        if (k == kCtrlK) {
+        if (k == kAbort) {
             NEWLINES(2);
             return;
         }

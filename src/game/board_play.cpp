@@ -18,7 +18,7 @@ void WaitAnyKey() {
     int16_t key = 0;
     do {
         WAITKEY(key);
-    } while (key == -2);
+    } while (key == kStatusLinesRedrawn);
 }
 
 // The game is over: its score (with any bonus) is recorded and a new one dealt.
@@ -78,7 +78,7 @@ int16_t BoardKeyOf(int16_t key, int16_t& sequence) {
         sequence = 2;
         return key;
     }
-    sequence = key == 27 ? 1 : 0;
+    sequence = key == keycode::esc ? 1 : 0;
     return key;
 }
 

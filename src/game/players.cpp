@@ -33,7 +33,7 @@ void NewPlayerDialogue() {
         CONGOTOWRITE(8, 22, std::string(colour::cyan) + "Do You Want To Use An Alias?" + colour::yellow + " (Y/N)");
         int16_t key = 0;
         // A sysop status-line key is no answer: the question stays.
-        while (WAITKEY(key) == -2) {
+        while (WAITKEY(key) == kStatusLinesRedrawn) {
         }
         CONGOTOWRITE(8, 22, std::string(40, ' '));
         if (key < 0 || key > 255 || host::asciiUpper(key) != 'Y') {

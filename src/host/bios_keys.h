@@ -25,3 +25,8 @@ constexpr int16_t readCode(uint16_t word) {
 }
 
 }  // namespace bioskey
+
+// The codes GETKEY and KEYREAD give for the control keys the door acts on: their character codes.
+namespace keycode {
+inline constexpr int16_t backspace = 8, ctrlK = 11, enter = 13, ctrlX = 24, esc = 27, del = 127;
+}  // namespace keycode

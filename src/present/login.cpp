@@ -6,6 +6,7 @@
 #include "driver/console.h"
 #include "driver/keyboard_video.h"
 #include "host/ascii_text.h"
+#include "host/bios_keys.h"
 #include "host/machine.h"
 #include "present/boxes.h"
 #include "present/key_input.h"
@@ -99,6 +100,6 @@ void LOCLOGIN(std::string_view doorTitle) {
             CONGOTOWRITE(9, 30, std::string(21, ' '));
             continue;
         }
-        if (key == 13 || key == 'Y' || key == 'y') break;
+        if (key == keycode::enter || key == 'Y' || key == 'y') break;
     }
 }

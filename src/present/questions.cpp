@@ -43,7 +43,7 @@ constexpr Note kNotes[14] = {
     {7, 57, colour::red},  {6, 59, colour::blue},
 };
 
-bool isYes(int16_t key) { return key == 13 || key == 'Y' || key == 'y'; }
+bool isYes(int16_t key) { return key == keycode::enter || key == 'Y' || key == 'y'; }
 bool isNo(int16_t key) { return key == 'N' || key == 'n'; }
 }  // namespace
 
