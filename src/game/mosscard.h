@@ -10,12 +10,12 @@
 // (program start, and each test). Each layer lists its records where its reset is declared,
 // and its reset calls the one below:
 //   game     mainState (main_state.h), game (game_state.h), players (players.h)
-//   present  musicFlag, multitaskerFlag                 present/present_state.h
+//   present  musicFlag, multitaskerFlag, gScreenFile    present/present_state.h
 //   doorkit  kit, caller, config                        doorkit/kit.h
-//   driver   port, the carrier handler, the local-mode flag, the sysop key marks
-//                                                       driver/records.h
-//   host     machine.screen, the request to end a call  host/machine.h
-// A record added anywhere is added to its layer's list and reset there.
+//   driver   port, gCarrierLost, gLocalMode, gMarks     driver/records.h
+//   host     machine, gEndRequested (and what the process keeps)   host/machine.h
+// A record added anywhere is added to its layer's list and reset there (layers.every_record_listed
+// finds one that is not).
 void resetAllRecords();
 
 // Runs the door to its end and gives the exit code (always 0), on records resetAllRecords has

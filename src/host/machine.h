@@ -34,12 +34,24 @@ struct Machine {
 
 extern Machine machine;
 
-// Starts the host's records afresh: a blank page (machine.screen), no request to end pending.
-// The services (clock, console, shell, watch, log) stay: whoever made them owns them. What the
-// host keeps for the whole process is not a call's and stays too: the signal pipe and the
-// emergency restores (machine.cpp), the terminal's own (curses_console.cpp) and the lock wait's
-// hook (shared_file.h). Every layer's reset calls the one below, so the game layer's
-// resetAllRecords (game/mosscard.h, where every layer's list is named) reaches them all.
+// The host's records. A call's, started afresh by resetHostRecords:
+//
+//   machine        machine.cpp   the page (machine.screen) and the services below
+//   gEndRequested  machine.cpp   a signal asked for the call to end
+//
+// The services in `machine` (clock, console, shell, watch, log) stay: whoever made them owns
+// them. What the host keeps for the whole process is not a call's and stays too:
+//
+//   gPipe, gRestore, gCleanup      machine.cpp         the signal pipe, the emergency restores
+//   gEmergency                     curses_console.cpp  what a fatal signal restores of the
+//                                  watch_server.cpp    terminal, and which socket it removes
+//   gCursesResize, gResizeChained  curses_console.cpp  the resize handler it chains to
+//   beforeLockWait, handled        shared_file.cpp     the lock wait's hook, its handler set up
+//   opened                         error_log.cpp       the system's journal is open (openlog)
+//   clock                          clock.cpp           the system's clock (systemClock())
+//
+// Every layer's reset calls the one below, so the game layer's resetAllRecords (game/mosscard.h,
+// where every layer's list is named) reaches them all.
 void resetHostRecords();
 
 // Signals. SIGTERM and SIGHUP (and SIGINT/SIGQUIT until the break keys are switched off) ask

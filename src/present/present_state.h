@@ -1,10 +1,15 @@
-// The presentation module's two program-wide flags.
+// The presentation's records, and the one reset that starts them all afresh:
+//
+//   musicFlag        present_state.cpp   1: the caller hears ANSI music
+//   multitaskerFlag  present_state.cpp   1: running under a multitasker that wants idle time back
+//   gScreenFile      screen_library.cpp  the node's screen file this run made, to be removed
+//
+// A record added to this layer is listed here and reset in resetPresentRecords.
 #pragma once
 #include <cstdint>
 
-extern int16_t musicFlag;        // 1: the caller hears ANSI music
-extern int16_t multitaskerFlag;  // 1: running under a multitasker that wants idle time back
+extern int16_t musicFlag;
+extern int16_t multitaskerFlag;
 
-// Both flags cleared (the presentation keeps no other record), and the kit's records and
-// those below started afresh.
+// All of the above afresh, and the kit's records and those below.
 void resetPresentRecords();

@@ -150,7 +150,7 @@ struct MadeScreenFile {
     std::string path;  // absolute: a DOS shell may leave the door in another directory
     dev_t dev = 0;
     ino_t ino = 0;
-} made;
+} gScreenFile;
 
 // The file is made anew: whatever stood under that name (an earlier screen, a link) goes first.
 void writeScreenFile(const std::string& name, const std::string& bytes) {
@@ -159,19 +159,21 @@ void writeScreenFile(const std::string& name, const std::string& bytes) {
     host::OpenFile file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (file.fd < 0) failErrno(errno, name);
     struct stat st{};
-    if (fstat(file.fd, &st) == 0) made = {host::absolutePath(name), st.st_dev, st.st_ino};
+    if (fstat(file.fd, &st) == 0) gScreenFile = {host::absolutePath(name), st.st_dev, st.st_ino};
     if (const int err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0)) failErrno(err, name);
     if (const int err = file.close()) failErrno(err, name);
 }
 }  // namespace
 
 void removeScreenFile() {
-    if (made.path.empty()) return;
+    if (gScreenFile.path.empty()) return;
     struct stat st{};
-    if (lstat(made.path.c_str(), &st) == 0 && st.st_dev == made.dev && st.st_ino == made.ino)
-        unlink(made.path.c_str());
-    made = {};
+    if (lstat(gScreenFile.path.c_str(), &st) == 0 && st.st_dev == gScreenFile.dev && st.st_ino == gScreenFile.ino)
+        unlink(gScreenFile.path.c_str());
+    forgetScreenFile();
 }
+
+void forgetScreenFile() { gScreenFile = {}; }
 
 void SHOWSCR(std::string_view name) {
     if (ACCESS(kScreenIndex) != 0) {

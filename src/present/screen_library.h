@@ -54,3 +54,5 @@ void SHOWSCR(std::string_view name);
 // Removes the node's screen file when this run made it and it is still that file: it is made
 // anew for every screen, so nothing is lost, and no node leaves one behind.
 void removeScreenFile();
+// Forgets which screen file this run made (a new run made none), leaving the file alone.
+void forgetScreenFile();
