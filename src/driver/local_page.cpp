@@ -1,7 +1,5 @@
 #include "driver/local_page.h"
 
-#include <string>
-
 #include "host/machine.h"
 
 using host::machine;
@@ -11,6 +9,7 @@ host::TextScreen& localScreen() { return machine.screen; }
 void shutDownSysopConsole() { machine.console->shutdown(); }
 
 void CONWRITELOCAL(std::string_view text) {
+    if (text.empty()) return;
     host::TextScreen& s = machine.screen;
     // Rows 24 and 25 belong to the status lines: before every byte, a cursor that reached
     // them is brought back to the start of row 23 after scrolling the window.
