@@ -248,13 +248,15 @@ TEST(LeaguePacket, TheReaderRefusesWhatIsNotAPacketWithAReason) {
 }
 
 TEST(LeaguePacket, NamesFromOtherBoardsAreShownSafelyEverywhere) {
-    // Escape sequences, a C1 control, a right-to-left override and markup in an alias.
+    // Escape sequences, a C1 control, a right-to-left override and markup in an alias; and
+    // printable letters whose code page 437 bytes a terminal reads as CSI and DCS (cent, E acute).
     const std::string hostile = "\x1b[2J\xC2\x9B" "1m\xE2\x80\xAE<b>&\"";
+    const std::string c1Letters = "CENT\xC2\xA2 \xC3\x89" "CU";
     league::Packet p;
-    ASSERT_EQ(league::parsePacket(signedPacket({hostile, "J\xC3\x9CRGEN \xE2\x98\x83"}), p), "");
+    ASSERT_EQ(league::parsePacket(signedPacket({hostile, "J\xC3\x9CRGEN \xE2\x98\x83", c1Letters}), p), "");
     EXPECT_EQ(p.players[0].alias, "?[2J?1m?<b>&\"");
     league::Table t;
-    std::string bytes = signedPacket({hostile, "J\xC3\x9CRGEN \xE2\x98\x83"});
+    std::string bytes = signedPacket({hostile, "J\xC3\x9CRGEN \xE2\x98\x83", c1Letters});
     league::Identity own;
     std::string ownKey;
     league::newKeyPair(ownKey, own.secret);
@@ -274,7 +276,9 @@ TEST(LeaguePacket, NamesFromOtherBoardsAreShownSafelyEverywhere) {
         }
         EXPECT_EQ(text->find("\x1b[2J"), std::string::npos);
         EXPECT_EQ(text->find('\x9B'), std::string::npos);
+        EXPECT_EQ(text->find('\x90'), std::string::npos);
     }
+    EXPECT_NE(ansi.find("CENT? ?CU"), std::string::npos);
     EXPECT_NE(html.find("?[2J?1m?&lt;b&gt;&amp;&quot;"), std::string::npos) << html;
     EXPECT_NE(html.find("J\xC3\x9CRGEN \xE2\x98\x83"), std::string::npos);
     EXPECT_EQ(html.find("<script"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/cp437.h"
+#include "host/name_bytes.h"
 
 namespace league {
 namespace {
@@ -19,7 +20,8 @@ std::string terminalText(const std::string& utf8, bool ansi, size_t width) {
         for (size_t k = 1; k < len && i + k < utf8.size(); ++k) c = (c << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
         i += len;
         const int byte = c < 0x80 ? static_cast<int>(c) : ansi ? host::typedCp437(c) : -1;
-        out += byte >= 32 && byte != 127 ? static_cast<char>(byte) : '?';
+        // A printable letter can still be a byte the terminal acts on (cent is CSI in code page 437).
+        out += byte >= 32 && !host::actsOnTerminal(static_cast<uint8_t>(byte)) ? static_cast<char>(byte) : '?';
     }
     out.resize(width, ' ');
     return out;
