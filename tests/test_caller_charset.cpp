@@ -293,6 +293,11 @@ TEST(BoardKeys, CursorKeySequencesAreTheDigitKeys) {
         {"[A", "[A"},                  // no ESC: no sequence
         {"\x1b[\x1b[A", "\x1b[\x1b[8"},  // a sequence begun again
         {"\x1b[ZA", "\x1b[ZA"},
+        // A terminal's other keys act on nothing: Shift-Left moves as Left, Insert and F2 are no
+        // commands (F2's Q would quit, Shift-Left's 2 and D would move and discard).
+        {"\x1b[1;2D", std::string("\x1b[\0\0\0" "4", 6)},
+        {"\x1b[2~Q", std::string("\x1b[\0\0Q", 5)},
+        {"\x1bOQ\x1bOA", std::string("\x1bO\0\x1bO8", 6)},
     };
     for (const auto& c : cases) {
         int16_t sequence = 0;

@@ -69,14 +69,24 @@ void DealBoard() {
 }
 
 int16_t BoardKeyOf(int16_t key, int16_t& sequence) {
-    if (sequence == 2 && key >= 'A' && key <= 'D') {
+    // 1: after ESC; 2: after ESC [; 3: after ESC O; 4: within ESC ['s numbers.
+    const bool parameter = key >= '0' && key <= '?', final = key >= '@' && key <= '~';
+    if (sequence >= 2 && key >= 'A' && key <= 'D') {
         sequence = 0;
         static constexpr int16_t kMoves[] = {'8', '2', '6', '4'};  // up, down, right, left
         return kMoves[key - 'A'];
     }
     if (sequence == 1 && (key == '[' || key == 'O')) {
-        sequence = 2;
+        sequence = key == '[' ? 2 : 3;
         return key;
+    }
+    if ((sequence == 2 || sequence == 4) && parameter) {
+        sequence = 4;
+        return 0;
+    }
+    if ((sequence == 4 && final) || (sequence == 3 && key >= 'P' && key <= 'S')) {
+        sequence = 0;
+        return 0;
     }
     sequence = key == keycode::esc ? 1 : 0;
     return key;

@@ -13,7 +13,9 @@ void DealBoard();
 [[noreturn]] void BoardKeyLoop();
 // The caller's cursor keys, ESC [ A-D or ESC O A-D, as 8, 2, 6 and 4: the key the loop acts on
 // for each key read, with `sequence` (0 at first) carrying a sequence over its reads. The
-// sequence's other bytes, and a lone ESC, stay what they are.
+// sequence's other bytes, and a lone ESC, stay what they are; but a terminal's other keys are
+// no commands: the numbers and final byte of ESC [ 1 ; 2 D or ESC [ 2 ~, and F1-F4 as
+// ESC O P-S, give 0 (nothing), so a function key cannot quit, page or discard.
 int16_t BoardKeyOf(int16_t key, int16_t& sequence);
 // One key of that loop, after the board message has been taken away.
 void ActOnBoardKey(int16_t key);
