@@ -231,6 +231,23 @@ TEST_F(Answers, AHeldKeyIsTheCallersOnceItWaitedAndTheWaitWakesForIt) {
     EXPECT_EQ(keysNow(), "M");
 }
 
+// A held byte let go into a ring the caller has nearly filled takes its room from what is read
+// next: nothing overruns the ring (which would look empty and lose all it holds).
+TEST_F(Answers, AHeldByteLetGoIntoANearlyFullRingLeavesNoKeyLost) {
+    port.answers.answerBack = "Minicom2.8";
+    COMSEND(0x05);
+    COMFLUSH();
+    line.feed("M");
+    COMFILLRING();
+    const std::string typedAhead(PortState::kRingSize - 10, 'x');
+    COMTAKETYPED(typedAhead);
+    clock.advanceMs(AnswerFilter::kHoldMs);
+    line.feed(std::string(20, 'y'));
+    COMFILLRING();
+    EXPECT_EQ(COMRINGCOUNT(), PortState::kRingSize - 1);
+    EXPECT_EQ(keysNow(), typedAhead + "M" + std::string(20, 'y')) << "the rest comes as the ring empties";
+}
+
 TEST_F(Answers, LateCursorReportsAreDroppedAndArrowsStillPass) {
     noteReportsDue(port.answers, 2, clock.steadyMs());
     line.feed("\x1b[24;1R");

@@ -106,13 +106,12 @@ void filteredIntoRing(const uint8_t* bytes, size_t n) {
 void COMFILLRING() {
     if (!port.open) return;
     // Free room, keeping one slot empty so that head == tail means empty.
-    const size_t used = COMRINGCOUNT();
-    const size_t room = PortState::kRingSize - 1 - used;
+    auto freeRoom = [] { return PortState::kRingSize - 1 - COMRINGCOUNT(); };
     const bool filtering = !filterIdle(port.answers);
     // A held byte that waited long enough is a key, whether or not the line has more.
-    if (filtering && !port.answers.held.empty() && room >= port.answers.held.size()) filteredIntoRing(nullptr, 0);
+    if (filtering && !port.answers.held.empty() && freeRoom() >= port.answers.held.size()) filteredIntoRing(nullptr, 0);
     if (stillQuiet(port.quietUntil) && !port.line->holding()) return;
-    const size_t held = port.answers.held.size();
+    const size_t room = freeRoom(), held = port.answers.held.size();
     if (room <= held) return;
     uint8_t buf[PortState::kRingSize];
     size_t n = port.line->receive(buf, room - held);
