@@ -32,6 +32,9 @@ TEST(ProbeAnswer, TellsTheTerminalsApartByTheTestCharactersWidth) {
         {"an answer-back and no reports", "VT100", false, false, "VT100", "", 2},
         {"too much to be an answer-back", std::string(65, 'x'), false, false, "", std::string(65, 'x'), 2},
         {"not quite a report", "\x1b[1;1X\x1b[1;1R\x1b[1;2R", true, true, "\x1b[1;1X", "", 0},
+        // Enter pressed as the probe went out arrives first: no answer-back starts with it.
+        {"an Enter in flight, no answer-back", "\r\x1b[1;1R\x1b[1;2R", true, true, "", "\r", 0},
+        {"an Enter in flight, then PuTTY", "\r\nPuTTY\x1b[3;1R\x1b[3;2Rn", true, true, "PuTTY", "\r\nn", 0},
     };
     for (const auto& c : cases) {
         std::string typed;

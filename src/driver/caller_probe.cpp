@@ -1,5 +1,6 @@
 #include "driver/caller_probe.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -62,9 +63,14 @@ TerminalAnswer readProbeAnswer(std::string_view received, std::string& typed, in
     reportsMissing = 2 - reports;
     // Without a first report the terminal's order says nothing: what came may be an answer-back
     // (a terminal that answers ENQ but not the report) or keys; taken as an answer-back only
-    // when it is short enough to be one.
-    if (before.size() <= AnswerFilter::kLongestAnswerBack) a.answerBack = before;
-    else typed.insert(0, before);
+    // when it is short enough to be one. No answer-back starts with an Enter: one that leads is
+    // the caller's, sent as the probe went out.
+    const size_t enters = std::min(before.find_first_not_of("\r\n"), before.size());
+    if (before.size() - enters <= AnswerFilter::kLongestAnswerBack) {
+        a.answerBack = before.substr(enters);
+        before.resize(enters);
+    }
+    typed.insert(0, before);
     if (reports == 2) {
         a.answered = true;
         a.testWidth = columns[1] - columns[0];
