@@ -234,6 +234,18 @@ TEST_F(Answers, AHeldKeyIsTheCallersOnceItWaitedAndTheWaitWakesForIt) {
     EXPECT_EQ(keysNow(), "M");
 }
 
+// On a slow line the answer to a club at the end of a long screen comes once the screen has
+// crossed: the window for it opens from then, not from when the screen was handed over.
+TEST_F(Answers, OnASlowLineTheAnswerWindowAllowsForTheBytesStillCrossing) {
+    port.rate = 2400;
+    port.answers.answerBack = "Minicom2.8";
+    COMSENDSTR(std::string(2857, ' ') + "\x05");  // a board's worth, about 12 s at 2400 bps
+    COMFLUSH();
+    clock.advanceMs(AnswerFilter::kAnswerMs + 6000);
+    line.feed("Minicom2.8");
+    EXPECT_EQ(keysNow(), "");
+}
+
 // A held byte let go into a ring the caller has nearly filled takes its room from what is read
 // next: nothing overruns the ring (which would look empty and lose all it holds).
 TEST_F(Answers, AHeldByteLetGoIntoANearlyFullRingLeavesNoKeyLost) {

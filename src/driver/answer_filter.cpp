@@ -57,13 +57,13 @@ size_t cursorReportLength(std::string_view text, bool& partial, int& row, int& c
     return i + 1;
 }
 
-void noteAnswersAsked(AnswerFilter& f, std::string_view sent, int64_t nowMs) {
+void noteAnswersAsked(AnswerFilter& f, std::string_view sent, int64_t nowMs, uint32_t rate) {
     if (f.answerBack.empty()) return;
     const auto enqs = static_cast<int>(std::count(sent.begin(), sent.end(), kEnq));
     if (enqs == 0) return;
     expire(f, nowMs);
     f.answerBacksDue += enqs;
-    f.dueUntil = nowMs + AnswerFilter::kAnswerMs;
+    f.dueUntil = nowMs + lineMs(sent.size(), rate) + AnswerFilter::kAnswerMs;
 }
 
 void noteReportsDue(AnswerFilter& f, int count, int64_t nowMs) {

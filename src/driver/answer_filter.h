@@ -21,8 +21,15 @@ struct AnswerFilter {
     int64_t heldSince = 0;
 };
 
-// Notes bytes handed to the line: each ENQ among them asks for an answer-back.
-void noteAnswersAsked(AnswerFilter& f, std::string_view sent, int64_t nowMs);
+// Milliseconds `chars` characters take to cross a line of `rate` bits per second (ten bits a
+// character); 0 without a rate (a socket) or at a rate too fast to matter.
+inline int lineMs(size_t chars, uint32_t rate) {
+    return rate == 0 || rate >= 115200 ? 0 : static_cast<int>(chars * 10u * 1000u / rate);
+}
+
+// Notes bytes handed to the line at `rate` (0: a socket): each ENQ among them asks for an
+// answer-back, which may come once they have crossed the line.
+void noteAnswersAsked(AnswerFilter& f, std::string_view sent, int64_t nowMs, uint32_t rate = 0);
 // Notes `count` cursor reports asked for that have not come.
 void noteReportsDue(AnswerFilter& f, int count, int64_t nowMs);
 // True when nothing is expected or held: the input goes through untouched.

@@ -27,17 +27,13 @@ void endIfGone(unsigned ready) {
 }  // namespace
 
 int probeWaitMs(uint32_t rate) {
-    if (rate == 0 || rate >= 115200) return kProbeMs;
-    // Ten bits a character: the probe out, two reports and an answer-back of the longest back.
-    const uint32_t chars = static_cast<uint32_t>(kProbe.size()) + 2 * 12 + AnswerFilter::kLongestAnswerBack;
-    return kProbeMs + static_cast<int>(chars * 10u * 1000u / rate);
+    // The probe out, two reports and an answer-back of the longest back.
+    return kProbeMs + lineMs(kProbe.size() + 2 * 12 + AnswerFilter::kLongestAnswerBack, rate);
 }
 
 int answerBackWindowMs(uint32_t rate) {
     constexpr int kAnswerBackMs = 200;
-    if (rate == 0 || rate >= 115200) return kAnswerBackMs;
-    const uint32_t chars = static_cast<uint32_t>(kProbe.size()) + AnswerFilter::kLongestAnswerBack;
-    return kAnswerBackMs + static_cast<int>(chars * 10u * 1000u / rate);
+    return kAnswerBackMs + lineMs(kProbe.size() + AnswerFilter::kLongestAnswerBack, rate);
 }
 
 TerminalAnswer readProbeAnswer(std::string_view received, std::string& typed, int& reportsMissing,

@@ -31,7 +31,7 @@ bool toLine(std::string_view bytes) {
         return port.line->send(reinterpret_cast<const uint8_t*>(wide.data()), wide.size());
     }
     // The club suit is ENQ in code page 437: a terminal with an answer-back answers each one.
-    if (!port.answers.answerBack.empty()) noteAnswersAsked(port.answers, bytes, host::machine.clock->steadyMs());
+    if (!port.answers.answerBack.empty()) noteAnswersAsked(port.answers, bytes, host::machine.clock->steadyMs(), port.rate);
     return port.line->send(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 }  // namespace
