@@ -126,6 +126,19 @@ TEST_F(Probe, KeysTypedBeforeTheProbeOrTooLateForAnAnswerBackAreKeys) {
     EXPECT_EQ(COMRECV(), -1);
 }
 
+// The time runs out in the middle of a cursor report: its start waits for its rest, and the
+// whole report, late, is dropped; it never reaches the door as an ESC and keys.
+TEST_F(Probe, AReportCutOffByTheTimeLimitIsDroppedWhenItsRestComes) {
+    connectCaller();
+    answerWith("\x1b[1;1R\x1b[1;");
+    const TerminalAnswer a = COMPROBE(1000);
+    EXPECT_FALSE(a.answered);
+    line.feed("2Rn");
+    std::string keys;
+    for (int16_t c = COMRECV(); c >= 0; c = COMRECV()) keys += static_cast<char>(c);
+    EXPECT_EQ(keys, "n");
+}
+
 TEST_F(Probe, ACallerWhoHangsUpMeanwhileEndsTheCall) {
     connectCaller();
     line.onSend = [this] { line.up = false; };
@@ -249,13 +262,13 @@ TEST_F(Answers, OnASlowLineTheAnswerWindowAllowsForTheBytesStillCrossing) {
 // A held byte let go into a ring the caller has nearly filled takes its room from what is read
 // next: nothing overruns the ring (which would look empty and lose all it holds).
 TEST_F(Answers, AHeldByteLetGoIntoANearlyFullRingLeavesNoKeyLost) {
+    const std::string typedAhead(PortState::kRingSize - 10, 'x');
+    COMTAKETYPED(typedAhead);
     port.answers.answerBack = "Minicom2.8";
     COMSEND(0x05);
     COMFLUSH();
     line.feed("M");
     COMFILLRING();
-    const std::string typedAhead(PortState::kRingSize - 10, 'x');
-    COMTAKETYPED(typedAhead);
     clock.advanceMs(AnswerFilter::kHoldMs);
     line.feed(std::string(20, 'y'));
     COMFILLRING();

@@ -101,6 +101,16 @@ void filteredIntoRing(const uint8_t* bytes, size_t n) {
     if (n > 0) filterAnswers(port.answers, bytes, n, now, keys);
     intoRing(reinterpret_cast<uint8_t*>(keys.data()), keys.size());
 }
+
+// Bytes the caller sent into the ring: through the answer filter while it expects or holds
+// something, else as they are.
+void takeIntoRing(uint8_t* bytes, size_t n) {
+    if (filterIdle(port.answers)) {
+        intoRing(bytes, n);
+    } else {
+        filteredIntoRing(bytes, n);
+    }
+}
 }  // namespace
 
 void COMFILLRING() {
@@ -116,16 +126,14 @@ void COMFILLRING() {
     uint8_t buf[PortState::kRingSize];
     size_t n = port.line->receive(buf, room - held);
     noteEmpty(port.quietUntil, n < room - held, port.line->pollFd() >= 0);
-    if (filtering) {
-        filteredIntoRing(buf, n);
-    } else {
-        intoRing(buf, n);
-    }
+    takeIntoRing(buf, n);
 }
 
 void COMTAKETYPED(std::string_view bytes) {
-    std::string keys(bytes.substr(0, PortState::kRingSize - 1 - COMRINGCOUNT()));
-    intoRing(reinterpret_cast<uint8_t*>(keys.data()), keys.size());
+    // A report the probe's time limit cut off is held by the filter until its rest comes.
+    const size_t room = PortState::kRingSize - 1 - COMRINGCOUNT(), held = port.answers.held.size();
+    std::string keys(bytes.substr(0, room > held ? room - held : 0));
+    takeIntoRing(reinterpret_cast<uint8_t*>(keys.data()), keys.size());
 }
 
 bool COMLINEUP() { return port.open && port.line->carrier(); }
