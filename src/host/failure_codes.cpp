@@ -9,7 +9,8 @@ namespace host {
 
 int lookupFailure(int getaddrinfoCode) {
     // EAI_SYSTEM leaves the reason in errno.
-    return getaddrinfoCode == EAI_SYSTEM ? errno : kLookupFailed + getaddrinfoCode;
+    if (getaddrinfoCode != EAI_SYSTEM) return kLookupFailed + getaddrinfoCode;
+    return errno != 0 ? errno : EIO;
 }
 
 std::string systemReason(int err) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/clock.h"
 #include "host/machine.h"
 #include "host/watch_protocol.h"
 
@@ -64,11 +65,8 @@ bool answers(const sockaddr_un& a) {
     return live;
 }
 
-int64_t monotonicMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+// The system's own clock, whatever clock the door was given: the attach timer is a timerfd.
+int64_t monotonicMs() { return systemClock().steadyMs(); }
 
 }  // namespace
 
