@@ -202,6 +202,19 @@ TEST_F(League, TheIdentityIsTheOwnersAloneAndSequencesOnlyRise) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The sysop's program may run as root: a lock file that is a link (one left dangling to a file
+// elsewhere) is refused, and nothing is made where it leads.
+TEST_F(League, ALockFileThatIsALinkIsRefusedAndNothingIsMadeWhereItLeads) {
+    board("alpha", "21:1/100", recordBytes("JANE ROE", "ACE", "12-10-2026", 450));
+    const std::string elsewhere = dir + "/not-the-boards";
+    ASSERT_EQ(unlink((dir + "/alpha/league.lock").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (dir + "/alpha/league.lock").c_str()), 0);
+    const AdminRun r = on("alpha", {"export", "-o", "p.pkt"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("league.lock"), std::string::npos) << r.err;
+    EXPECT_NE(access(elsewhere.c_str(), F_OK), 0) << "the link's target was created";
+}
+
 TEST(LeaguePacket, TheReaderRefusesWhatIsNotAPacketWithAReason) {
     const std::string good = signedPacket({"ANN", "BOB SMITH"});
     league::Packet p;

@@ -15,6 +15,7 @@
 #include "admin/league_table.h"
 #include "host/ascii_text.h"
 #include "host/cp437.h"
+#include "host/failure_codes.h"
 #include "host/shared_file.h"
 #include "present/logonlog.h"
 
@@ -43,13 +44,14 @@ bool readBounded(const std::string& path, const std::string& shown, size_t limit
 }
 
 // The lock every change to the league's files holds, so a timer's import and the sysop's own
-// never interleave. The door never takes it: nothing here can make a caller wait.
+// never interleave. The door never takes it: nothing here can make a caller wait. Made without
+// following a link: the program may run as root, and a link could lead it to make a file anywhere.
 struct LeagueLock {
     host::OpenFile file;
     explicit LeagueLock(const AdminContext& ctx) {
-        int err = host::openSharedFile(kLockFile, file);
+        int err = host::openRegularFile(kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW, file);
         if (err == 0) err = host::lockWholeFile(file.fd, true);
-        if (err != 0) throw AdminError{adminexit::failed, shownPath(ctx, kLockFile) + ": " + (err > 0 ? std::strerror(err) : "not a regular file")};
+        if (err != 0) throw AdminError{adminexit::failed, shownPath(ctx, kLockFile) + ": " + host::systemReason(err)};
     }
 };
 
