@@ -207,6 +207,10 @@ TEST_F(AdminCheck, ARecordCutShortInsideTheFileIsReportedAndRepairTakesItOut) {
                      "(\"GHOST OF A REC\xE2\x86\x90\xE2\x98\xBAORD!\")\n"
                      "player.dat: 1 problem (check --repair mends what it can)\n");
     EXPECT_EQ(r.status, 1);
+    // Nor is it a player to list, to put in a bulletin or to send to the league.
+    const std::string listed = run(adminList, {}).out;
+    EXPECT_NE(listed.find("BEN"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("GHOST"), std::string::npos) << listed;
     r = run(adminCheck, {"--repair"});
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "player.dat: kept the old file as player.dat.2026-12-12; 1 problem, 0 left as they were\n");
     EXPECT_EQ(fileBytes("player.dat"), recordBytes("ANN", "A", "01-31-2026", 5) + recordBytes("BEN", "B", "02-01-2026", 7));

@@ -18,18 +18,6 @@ bool allBlank(const char* field, size_t width) {
     return std::all_of(field, field + width, [](char c) { return c == 0 || c == ' '; });
 }
 
-// A record the door never wrote whole: the start of one, cut short by a crash or a full disk,
-// with zeros after it to the end. Older doors added the next record past such a fragment, so it
-// sits inside the file. Every written record holds its name, alias and date in full (spaces,
-// never NUL), so a NUL among them followed by nothing but NULs tells the fragment; the bytes
-// before it are how long it was.
-size_t tornLength(const char* rec) {
-    const char* nul = static_cast<const char*>(std::memchr(rec, 0, 70));
-    if (nul == nullptr || nul == rec) return 0;
-    if (!allNul(nul, static_cast<size_t>(rec + kPlayerRecordSize - nul))) return 0;
-    return static_cast<size_t>(nul - rec);
-}
-
 // The control bytes of a field and where they are ("0x1B at 4, 0x07 at 9"), at most four.
 std::string controlBytes(const char* field, size_t width) {
     if (std::all_of(field, field + width, [](char c) { return isNameByte(static_cast<uint8_t>(c)); })) return {};

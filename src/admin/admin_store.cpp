@@ -195,6 +195,13 @@ void writeWholeFile(const std::string& path, const std::string& shown, std::stri
     renameIntoPlace(path, shown, bytes, exists ? &like : nullptr);
 }
 
+size_t tornLength(const char* rec) {
+    const char* nul = static_cast<const char*>(std::memchr(rec, 0, 70));
+    if (nul == nullptr || nul == rec) return 0;
+    if (!std::all_of(nul, rec + kPlayerRecordSize, [](char c) { return c == 0; })) return 0;
+    return static_cast<size_t>(nul - rec);
+}
+
 std::vector<RankedPlayer> rankPlayers(const PlayerTable& table, size_t limit) {
     struct Entry {
         int32_t total, recNo;
@@ -203,7 +210,8 @@ std::vector<RankedPlayer> rankPlayers(const PlayerTable& table, size_t limit) {
     entries.reserve(static_cast<size_t>(table.count));
     for (int32_t n = 1; n <= table.count; ++n) {
         const char* rec = table.at(n);
-        if (std::all_of(rec, rec + 30, [](char c) { return c == 0; })) continue;  // never written
+        // Never written, or a fragment of one: no player.
+        if (std::all_of(rec, rec + 30, [](char c) { return c == 0; }) || tornLength(rec) > 0) continue;
         entries.push_back({decodePlayerRecord(rec).totalScore, n});
     }
     // Highest total first, equal totals in file order: the same order whether all are wanted or a few.

@@ -90,7 +90,14 @@ void replacePlayers(const AdminContext& ctx, PlayerFile& pf, std::string_view by
 // Writes `path` whole the same way (a temporary file renamed over it), mode 0644 when new.
 void writeWholeFile(const std::string& path, const std::string& shown, std::string_view bytes);
 
-// The players (records ever written) in the order of their totals, highest first, equal
+// A record the door never wrote whole: the start of one, cut short by a crash or a full disk,
+// with zeros after it to the end. Older doors added the next record past such a fragment, so it
+// sits inside the file. Every written record holds its name, alias and date in full (spaces,
+// never NUL), so a NUL among them followed by nothing but NULs tells the fragment. Its length,
+// the bytes before that NUL; 0 for any other record.
+size_t tornLength(const char* rec);
+
+// The players (records written whole) in the order of their totals, highest first, equal
 // totals in file order; equal totals share a rank (1, 2, 2, 4). At most `limit` of them.
 struct RankedPlayer {
     int32_t rank;
