@@ -12,14 +12,6 @@
 #include "present/logonlog.h"
 
 namespace {
-constexpr int kInner = 70;  // the title box's inside
-
-struct Style {
-    bool ansi;
-    std::string colour(const char* sgr) const { return ansi ? std::string("\x1b[") + sgr + "m" : ""; }
-    // Box pieces: corner left/right top, left/right bottom, horizontal, vertical.
-    std::string piece(char cp437, char ascii) const { return std::string(1, ansi ? cp437 : ascii); }
-};
 
 // A name for every caller's terminal: no byte a terminal would act on, and only ASCII when the
 // bulletin is ASCII. The glyphs below 32 that names may hold go as '?' too: the BBS shows the
@@ -33,36 +25,17 @@ std::string safeText(std::string_view bytes, bool ansi) {
     return out;
 }
 
-std::string centred(const std::string& text, int width) {
-    const int room = width - static_cast<int>(text.size());
-    if (room <= 0) return text.substr(0, static_cast<size_t>(width));
-    return std::string(static_cast<size_t>(room / 2), ' ') + text + std::string(static_cast<size_t>(room - room / 2), ' ');
-}
-
-std::string bulletinText(const PlayerTable& table, long top, const Style& s, const std::string& today) {
+std::string bulletinText(const PlayerTable& table, long top, const league::TextStyle& s, const std::string& today) {
     const std::vector<RankedPlayer> ranked = rankPlayers(table, static_cast<size_t>(top));
     const size_t shown = ranked.size();
     const std::string nl = "\r\n";
-    const std::string bar = s.ansi ? std::string(kInner, '\xCD') : std::string(kInner, '-');
-    std::string out = s.colour("0") + nl;
-    out += s.colour("0;1;33") + "    " + s.piece('\xC9', '+') + bar + s.piece('\xBB', '+') + nl;
-    out += "    " + s.piece('\xBA', '|') + s.colour("0;1;37") + centred("MOSSCARD SCOREBOARD", kInner) +
-           s.colour("0;1;33") + s.piece('\xBA', '|') + nl;
     const std::string sub = shown == 0 ? "No one has played yet" : "The top " + std::to_string(shown) + " on " + today;
-    out += "    " + s.piece('\xBA', '|') + s.colour("0;36") + centred(sub, kInner) + s.colour("0;1;33") +
-           s.piece('\xBA', '|') + nl;
-    out += "    " + s.piece('\xC8', '+') + bar + s.piece('\xBC', '+') + nl + nl;
+    std::string out = league::titleBox(s, "MOSSCARD SCOREBOARD", sub);
     if (shown > 0) {
         char line[160];
         std::snprintf(line, sizeof line, "      %4s   %-30s   %11s   %-11s", "RANK", "PLAYER", "SCORE", "LAST PLAYED");
         out += s.colour("0;1;36") + line + nl;
-        const std::string rule(1, s.ansi ? '\xC4' : '-');
-        auto rep = [&](int n) {
-            std::string r;
-            for (int i = 0; i < n; ++i) r += rule;
-            return r;
-        };
-        out += s.colour("0;36") + "      " + rep(4) + "   " + rep(30) + "   " + rep(11) + "   " + rep(11) + nl;
+        out += s.colour("0;36") + "      " + s.rule(4) + "   " + s.rule(30) + "   " + s.rule(11) + "   " + s.rule(11) + nl;
         for (size_t i = 0; i < shown; ++i) {
             const PlayerRecord r = table.record(ranked[i].recNo);
             std::snprintf(line, sizeof line, "%4d", ranked[i].rank);
@@ -120,7 +93,7 @@ int adminBulletin(AdminContext& ctx, const std::vector<std::string>& args) {
         enterDoorDirectory(ctx);
         const PlayerTable table = readPlayers(ctx);
         const std::string today = dateText(ctx.clock->now());
-        const std::string text = html ? bulletinHtml(table, top, today) : bulletinText(table, top, Style{ansi != 0}, today);
+        const std::string text = html ? bulletinHtml(table, top, today) : bulletinText(table, top, league::TextStyle{ansi != 0}, today);
         if (output.empty()) {
             std::fwrite(text.data(), 1, text.size(), ctx.out);
         } else {

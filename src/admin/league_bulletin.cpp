@@ -7,7 +7,13 @@
 
 namespace league {
 namespace {
-constexpr int kInner = 70;  // the title box's inside, as the board's own bulletin has it
+constexpr int kInner = 70;  // the title box's inside
+
+std::string centred(const std::string& text, int width) {
+    const int room = width - static_cast<int>(text.size());
+    if (room <= 0) return text.substr(0, static_cast<size_t>(width));
+    return std::string(static_cast<size_t>(room / 2), ' ') + text + std::string(static_cast<size_t>(room - room / 2), ' ');
+}
 
 // Each character of valid UTF-8 as a byte the terminal can show: its code page 437 byte for
 // ANSI, itself for ASCII, '?' where there is none; cut at `width` characters, filled to it.
@@ -25,12 +31,6 @@ std::string terminalText(const std::string& utf8, bool ansi, size_t width) {
     }
     out.resize(width, ' ');
     return out;
-}
-
-std::string centred(const std::string& text, int width) {
-    const int room = width - static_cast<int>(text.size());
-    if (room <= 0) return text.substr(0, static_cast<size_t>(width));
-    return std::string(static_cast<size_t>(room / 2), ' ') + text + std::string(static_cast<size_t>(room - room / 2), ' ');
 }
 
 void appendHtml(std::string& out, const std::string& text) {
@@ -77,40 +77,45 @@ std::vector<Row> standings(const Table& t, size_t limit) {
     return rows;
 }
 
+std::string TextStyle::rule(int n) const {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += ansi ? "\xC4" : "-";
+    return out;
+}
+
+std::string titleBox(const TextStyle& s, const std::string& title, const std::string& sub) {
+    const std::string nl = "\r\n", bar = s.ansi ? std::string(kInner, '\xCD') : std::string(kInner, '-');
+    std::string out = s.colour("0") + nl;
+    out += s.colour("0;1;33") + "    " + s.piece('\xC9', '+') + bar + s.piece('\xBB', '+') + nl;
+    auto inside = [&](const std::string& text, const char* sgr) {
+        return "    " + s.piece('\xBA', '|') + s.colour(sgr) + centred(text, kInner) + s.colour("0;1;33") +
+               s.piece('\xBA', '|') + nl;
+    };
+    out += inside(title, "0;1;37") + inside(sub, "0;36");
+    return out + "    " + s.piece('\xC8', '+') + bar + s.piece('\xBC', '+') + nl + nl;
+}
+
 std::string leagueBulletin(const std::vector<Row>& rows, size_t boards, Form form, const std::string& today) {
     const std::string sub = rows.empty() ? "No one has played yet"
                                          : "The top " + std::to_string(rows.size()) + " of " + std::to_string(boards) +
                                                (boards == 1 ? " board on " : " boards on ") + today;
     if (form == Form::html) return htmlPage("MOSSCARD LEAGUE", sub, rows, true);
-    const bool ansi = form == Form::ansi;
-    auto colour = [&](const char* sgr) { return ansi ? std::string("\x1b[") + sgr + "m" : std::string(); };
-    auto piece = [&](char cp437, char ascii) { return std::string(1, ansi ? cp437 : ascii); };
-    const std::string nl = "\r\n", bar = ansi ? std::string(kInner, '\xCD') : std::string(kInner, '-');
-    std::string out = colour("0") + nl;
-    out += colour("0;1;33") + "    " + piece('\xC9', '+') + bar + piece('\xBB', '+') + nl;
-    out += "    " + piece('\xBA', '|') + colour("0;1;37") + centred("MOSSCARD LEAGUE", kInner) + colour("0;1;33") +
-           piece('\xBA', '|') + nl;
-    out += "    " + piece('\xBA', '|') + colour("0;36") + centred(sub, kInner) + colour("0;1;33") + piece('\xBA', '|') + nl;
-    out += "    " + piece('\xC8', '+') + bar + piece('\xBC', '+') + nl + nl;
-    if (rows.empty()) return out + colour("0") + nl;
+    const TextStyle s{form == Form::ansi};
+    const std::string nl = "\r\n";
+    std::string out = titleBox(s, "MOSSCARD LEAGUE", sub);
+    if (rows.empty()) return out + s.colour("0") + nl;
     char line[160];
     std::snprintf(line, sizeof line, " %4s  %-30s  %-15s %11s  %-10s", "RANK", "PLAYER", "BOARD", "SCORE", "LAST PLAYED");
-    out += colour("0;1;36") + line + nl;
-    const std::string rule = ansi ? "\xC4" : "-";
-    auto rep = [&](int n) {
-        std::string r;
-        for (int i = 0; i < n; ++i) r += rule;
-        return r;
-    };
-    out += colour("0;36") + " " + rep(4) + "  " + rep(30) + "  " + rep(15) + " " + rep(11) + "  " + rep(11) + nl;
+    out += s.colour("0;1;36") + line + nl;
+    out += s.colour("0;36") + " " + s.rule(4) + "  " + s.rule(30) + "  " + s.rule(15) + " " + s.rule(11) + "  " + s.rule(11) + nl;
     for (const Row& r : rows) {
         std::snprintf(line, sizeof line, " %4d  ", r.rank);
-        out += colour("0;1;33") + line + colour("0;1;37") + terminalText(r.alias, ansi, 30) + "  ";
-        out += colour("0;33") + terminalText(r.board, ansi, 15);
+        out += s.colour("0;1;33") + line + s.colour("0;1;37") + terminalText(r.alias, s.ansi, 30) + "  ";
+        out += s.colour("0;33") + terminalText(r.board, s.ansi, 15);
         std::snprintf(line, sizeof line, " %11d  ", r.total);
-        out += colour("0;1;32") + line + colour("0;36") + (r.lastPlayed.empty() ? "-" : r.lastPlayed) + nl;
+        out += s.colour("0;1;32") + line + s.colour("0;36") + (r.lastPlayed.empty() ? "-" : r.lastPlayed) + nl;
     }
-    return out + colour("0") + nl;
+    return out + s.colour("0") + nl;
 }
 
 std::string htmlPage(const std::string& title, const std::string& subtitle, const std::vector<Row>& rows, bool withBoard) {

@@ -21,6 +21,18 @@ struct Row {
 // then board address, so every board that holds the same packets prints the same standings.
 std::vector<Row> standings(const Table& t, size_t limit);
 
+// The text bulletins' dress, shared by the board's own and the league's: ANSI colour with code
+// page 437 box pieces and rules, or plain ASCII.
+struct TextStyle {
+    bool ansi;
+    std::string colour(const char* sgr) const { return ansi ? std::string("\x1b[") + sgr + "m" : std::string(); }
+    std::string piece(char cp437, char ascii) const { return std::string(1, ansi ? cp437 : ascii); }
+    std::string rule(int n) const;  // n of the single horizontal line
+};
+// The opening of a text bulletin: a blank line, then the title and the line under it centred in
+// a double box 74 columns wide, and a blank line after it.
+std::string titleBox(const TextStyle& s, const std::string& title, const std::string& sub);
+
 enum class Form { ascii, ansi, html };
 // The league bulletin: CR LF lines of at most 79 columns for ascii and ansi, a page for html.
 std::string leagueBulletin(const std::vector<Row>& rows, size_t boards, Form form, const std::string& today);
