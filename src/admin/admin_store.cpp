@@ -133,15 +133,11 @@ std::string keepDatedCopy(const AdminContext& ctx, const PlayerFile& pf, std::st
     const std::string base = pf.path + "." + date;
     // Written whole under a temporary name first, then linked to its dated name (which link
     // never takes over): a run cut short leaves no half copy under a name that looks complete.
-    std::string temp = pf.path + kTemporarySuffix;
-    host::OpenFile file(mkostemp(temp.data(), O_CLOEXEC));
-    if (file.fd < 0) throw AdminError{adminexit::failed, shownPath(ctx, base) + ": cannot keep a copy: " + reason(errno)};
     const mode_t mask = umask(0);
     umask(mask);
-    int err = fchmod(file.fd, like.st_mode & 0666 & ~mask) == 0 ? 0 : errno;
-    if (err == 0) err = host::writeAt(file.fd, bytes.data(), bytes.size(), 0);
-    if (err == 0 && fsync(file.fd) != 0) err = errno;
-    if (const int closed = file.close(); err == 0) err = closed;
+    std::string temp;
+    int err = host::writeTemporary(pf.path, bytes, like.st_mode & 0666 & ~mask, nullptr, temp);
+    if (err != 0) temp.clear();  // nothing was left to remove
     for (int n = 1; err == 0 && n < 1000; ++n) {
         const std::string name = n == 1 ? base : base + "." + std::to_string(n);
         if (link(temp.c_str(), name.c_str()) != 0) {
@@ -151,7 +147,7 @@ std::string keepDatedCopy(const AdminContext& ctx, const PlayerFile& pf, std::st
         unlink(temp.c_str());
         return shownPath(ctx, name);
     }
-    unlink(temp.c_str());
+    if (!temp.empty()) unlink(temp.c_str());
     if (err == 0) throw AdminError{adminexit::failed, shownPath(ctx, base) + ": too many copies from today already"};
     throw AdminError{adminexit::failed, shownPath(ctx, base) + ": cannot keep a copy: " + reason(err) +
                                             "; player.dat is as it was"};
@@ -160,7 +156,7 @@ std::string keepDatedCopy(const AdminContext& ctx, const PlayerFile& pf, std::st
 void removeStaleTemporaries(const AdminContext& ctx, const PlayerFile& pf) {
     const size_t slash = pf.path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : pf.path.substr(0, slash + 1);
-    const std::string prefix = (slash == std::string::npos ? pf.path : pf.path.substr(slash + 1)) + ".new-";
+    const std::string prefix = (slash == std::string::npos ? pf.path : pf.path.substr(slash + 1)) + host::kTemporaryMark;
     DIR* d = opendir(dir.c_str());
     if (!d) return;
     const uid_t me = geteuid();

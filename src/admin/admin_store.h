@@ -79,10 +79,8 @@ int32_t findPlayer(const AdminContext& ctx, PlayerFile& pf, const std::string& n
 // returns that name; nothing is left behind when it cannot be written whole. The copy is
 // written under a temporary name and takes its dated name only once it is complete.
 std::string keepDatedCopy(const AdminContext& ctx, const PlayerFile& pf, std::string_view bytes);
-// The temporary files the tool writes beside player.dat ("player.dat.new-" and six characters).
-inline constexpr const char* kTemporarySuffix = ".new-XXXXXX";
-// Removes such files that a run killed on the way left: only this user's regular files of that
-// exact name form. Called with the exclusive lock held, when no other run can be writing one.
+// Removes the temporary files (host::writeTemporary) a run killed on the way left beside the
+// player file: only this user's regular files of that exact name form. Called with the exclusive lock held, when no other run can be writing one.
 void removeStaleTemporaries(const AdminContext& ctx, const PlayerFile& pf);
 // Replaces the locked file by one holding `bytes`, with the old file's owner and mode. The new
 // file is complete and on disk before it takes the name; any failure leaves the old file as it was.

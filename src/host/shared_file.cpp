@@ -169,25 +169,34 @@ int writeAt(int fd, const void* buf, size_t len, off_t offset) {
     return err;
 }
 
-int replaceFile(const std::string& path, std::string_view bytes, const struct stat* like) {
-    std::string temp = path + ".new-XXXXXX";
+int writeTemporary(const std::string& path, std::string_view bytes, mode_t mode, const struct stat* owner,
+                   std::string& temp) {
+    temp = path + kTemporaryMark + "XXXXXX";
     OpenFile file(mkostemp(temp.data(), O_CLOEXEC));
     if (file.fd < 0) return errno;
     int err = 0;
-    if (like) {
-        if ((like->st_uid != geteuid() || like->st_gid != getegid()) && fchown(file.fd, like->st_uid, like->st_gid) != 0)
-            err = EPERM;
-        if (err == 0 && fchmod(file.fd, like->st_mode & 07777) != 0) err = errno;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(file.fd, 0644 & ~mask) != 0) err = errno;
-    }
+    if (owner && (owner->st_uid != geteuid() || owner->st_gid != getegid()) &&
+        fchown(file.fd, owner->st_uid, owner->st_gid) != 0)
+        err = EPERM;
+    if (err == 0 && fchmod(file.fd, mode) != 0) err = errno;  // after the owner, which clears set-id bits
     if (err == 0) err = writeAt(file.fd, bytes.data(), bytes.size(), 0);
     if (err == 0 && fsync(file.fd) != 0) err = errno;
     if (const int closed = file.close(); err == 0) err = closed;
-    if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
+    if (err != 0) unlink(temp.c_str());
+    return err;
+}
+
+int replaceFile(const std::string& path, std::string_view bytes, const struct stat* like) {
+    mode_t mode = like ? like->st_mode & 07777 : 0644;
+    if (!like) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
+    std::string temp;
+    if (const int err = writeTemporary(path, bytes, mode, like, temp)) return err;
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
         unlink(temp.c_str());
         return err;
     }

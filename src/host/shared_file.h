@@ -64,6 +64,14 @@ int readAt(int fd, void* buf, size_t len, off_t offset, size_t& got);
 int writeAt(int fd, const void* buf, size_t len, off_t offset);
 // The file's size in bytes into `size`: 0, or the errno.
 int fileSize(int fd, off_t& size);
+// A whole write goes through a temporary file beside its file: the file's name, this mark and
+// six characters.
+inline constexpr const char* kTemporaryMark = ".new-";
+// Writes `bytes` into a new temporary file beside `path`, complete and on disk, with `mode` and,
+// when `owner` is given, its owner and group. Returns 0 with the file's name in `temp`, or the
+// errno of the step that failed (EPERM: the owner could not be given), leaving nothing behind.
+int writeTemporary(const std::string& path, std::string_view bytes, mode_t mode, const struct stat* owner,
+                   std::string& temp);
 // Puts `bytes` under `path` whole: written to a new file beside it, flushed to disk and renamed
 // over it, so a reader sees the old file or the new one, never part of one. The new file takes
 // the owner, group and mode of `like` (the old file), or mode 0644 less the umask when null.
