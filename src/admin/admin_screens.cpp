@@ -78,9 +78,6 @@ bool openLibraryFile(AdminContext& ctx, const std::string& path, host::OpenFile&
     return false;
 }
 
-// The index file's size limit: what the door reads of it.
-constexpr size_t kMaxIndexBytes = 1 << 20;
-
 // Replaces the file whole, so a node never reads half of it; false once the reason is said.
 bool replacedWhole(AdminContext& ctx, const std::string& path, const std::string& bytes) {
     try {
@@ -171,11 +168,11 @@ bool readIndex(AdminContext& ctx, std::vector<ScreenEntry>& entries) {
     host::OpenFile file;
     if (!openLibraryFile(ctx, path, file)) return false;
     std::string bytes;
-    if (!readWhole(file.fd, kMaxIndexBytes, bytes)) {
+    if (!readWhole(file.fd, kMaxDoorFileBytes, bytes)) {
         std::fprintf(ctx.err, "mosscard-admin: %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    if (bytes.size() > kMaxIndexBytes) bytes.resize(kMaxIndexBytes);
+    if (bytes.size() > kMaxDoorFileBytes) bytes.resize(kMaxDoorFileBytes);
     ScreenIndex index;
     try {
         const DoorLines lines = linesOf(bytes);

@@ -62,6 +62,9 @@ struct DoorLines {
 };
 
 DoorLines linesOf(std::string_view bytes);
+// How much of a door text file is read: they are a few hundred bytes, and a larger one is cut
+// here so that a wrong name (a log, a disk image) costs a moment, not all the memory.
+inline constexpr size_t kMaxDoorFileBytes = 1 << 20;
 // False when the file cannot be opened as a regular file (a directory, a pipe, a device, no
 // permission); a read error after opening goes to the error trap.
 bool loadDoorLines(std::string_view dosName, DoorLines& out);

@@ -13,10 +13,6 @@
 #include "host/shared_file.h"
 
 namespace {
-// These files are a few hundred bytes; a larger one is cut here so that a wrong name (a log,
-// a disk image) costs a moment, not all the memory.
-constexpr size_t kMaxFileBytes = 1 << 20;
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -58,7 +54,7 @@ bool loadDoorLines(std::string_view dosName, DoorLines& out) {
     if (host::openRegularFile(path, O_RDONLY, file) != 0) return false;
     std::string bytes;
     char buf[4096];
-    while (bytes.size() < kMaxFileBytes) {
+    while (bytes.size() < kMaxDoorFileBytes) {
         const ssize_t n = read(file.fd, buf, sizeof buf);
         if (n == 0) break;
         if (n < 0) {
@@ -68,7 +64,7 @@ bool loadDoorLines(std::string_view dosName, DoorLines& out) {
         bytes.append(buf, static_cast<size_t>(n));
     }
     file.close();
-    if (bytes.size() > kMaxFileBytes) bytes.resize(kMaxFileBytes);
+    if (bytes.size() > kMaxDoorFileBytes) bytes.resize(kMaxDoorFileBytes);
     out = linesOf(bytes);
     out.source = dosName;
     return true;
