@@ -67,10 +67,6 @@ bool readDate(std::string_view text, int& month, int& day, int& year) {
     return month >= 1 && month <= 12 && day >= 1 && day <= daysIn(month, year);
 }
 
-bool isStoredDate(std::string_view text) {
-    int m = 0, d = 0, y = 0;
-    return text.size() == 10 && text[2] == '-' && text[5] == '-' && readDate(text, m, d, y);
-}
 
 // Days since year 0, for telling the later of two dates.
 long dayNumber(std::string_view text) {
@@ -114,6 +110,11 @@ void cleanField(char* field, size_t width) {
     }
 }
 }  // namespace
+
+bool isStoredDate(std::string_view text) {
+    int m = 0, d = 0, y = 0;
+    return text.size() == 10 && text[2] == '-' && text[5] == '-' && readDate(text, m, d, y);
+}
 
 std::vector<std::string> findProblems(const PlayerTable& table) {
     std::vector<std::string> out;

@@ -1,10 +1,14 @@
 // What can be wrong in a player file, and the file with it mended.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "admin/admin_context.h"
 #include "admin/admin_store.h"
+
+// A record's last-played date as the door writes it: MM-DD-YYYY, a day that exists.
+bool isStoredDate(std::string_view text);
 
 // One line per problem, each naming the record it is in.
 std::vector<std::string> findProblems(const PlayerTable& table);

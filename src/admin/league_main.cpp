@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "admin/admin.h"
+#include "admin/admin_check.h"
 #include "admin/admin_store.h"
 #include "admin/admin_text.h"
 #include "admin/league_bulletin.h"
@@ -135,12 +136,7 @@ int init(AdminContext& ctx, const std::vector<std::string>& args) {
 
 // A record's MM-DD-YYYY as YYYY-MM-DD, or empty when it is not a date.
 std::string isoDate(std::string_view d) {
-    auto digit = [&](size_t i) { return d[i] >= '0' && d[i] <= '9'; };
-    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return "";
-    for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
-        if (!digit(i)) return "";
-    const int month = (d[0] - '0') * 10 + (d[1] - '0'), day = (d[3] - '0') * 10 + (d[4] - '0');
-    if (month < 1 || month > 12 || day < 1 || day > 31) return "";
+    if (!isStoredDate(d)) return "";
     return std::string(d.substr(6, 4)) + "-" + std::string(d.substr(0, 2)) + "-" + std::string(d.substr(3, 2));
 }
 
