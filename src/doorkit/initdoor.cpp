@@ -15,9 +15,6 @@
 #include "host/watch_server.h"
 
 namespace {
-bool asksForLocal(std::string_view commandLine) {
-    return host::asciiUpper(commandLine).find("LOCAL") != std::string::npos;
-}
 
 int16_t readDropFileOfType() {
     switch (config.dropType) {
@@ -66,6 +63,18 @@ int16_t readDropFile() {
 
 std::string dropFileDosName() {
     return config.dropPath + "\\" + (config.dropType == droptype::doorSys ? "DOOR.SYS" : config.dropFileName);
+}
+
+bool asksForLocal(std::string_view commandLine) {
+    return host::asciiUpper(commandLine).find("LOCAL") != std::string::npos;
+}
+
+LineChoice chooseCallerLine(bool localWord, const LineGiven& given) {
+    if (caller.comPort < 3) {
+        config.comIrq = 0;
+        config.comBase = 0;
+    }
+    return chooseLine(lineRequest(localWord, given));
 }
 
 LineRequest lineRequest(bool localWord, const LineGiven& given) {
@@ -136,12 +145,7 @@ void STARTDOOR(std::string_view commandLine, LocalLoginHook localLogin, const Li
     if (caller.nodeNumber > 1) seed += " node " + std::to_string(caller.nodeNumber);
     SEEDRAND(seed);
 
-    // Below COM3 the driver's standard addresses are used.
-    if (caller.comPort < 3) {
-        config.comIrq = 0;
-        config.comBase = 0;
-    }
-    const LineChoice line = chooseLine(lineRequest(localWord, given));
+    const LineChoice line = chooseCallerLine(localWord, given);
     if (line.kind != LineChoice::Kind::None) openCallerLine(line);
 
     ASKTERMINAL();

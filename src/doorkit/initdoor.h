@@ -37,6 +37,11 @@ int16_t readDropFile();
 std::string dropFileDosName();
 // What the command line, the drop file and the configuration say of the caller's line.
 LineRequest lineRequest(bool localWord, const LineGiven& given);
+// The caller's line as the door's start-up chooses it, once the drop file is read: below COM3
+// the driver's standard addresses (the configuration's are set to 0), then chooseLine.
+LineChoice chooseCallerLine(bool localWord, const LineGiven& given);
+// LOCAL anywhere on the command line, in any case: the game is played at this keyboard.
+bool asksForLocal(std::string_view commandLine);
 
 // The local log-in lives above the kit, so the main sequence hands it in.
 using LocalLoginHook = void (*)();

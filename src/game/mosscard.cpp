@@ -37,7 +37,7 @@ void ScheduleNotice(std::string text, const std::string& why) {
 
 void DataFileTest() {
     mainState.dataFileMissing = 0;
-    for (const char* name : {"mcard.cnf", "graphic.ndx", "graphic.dat"}) {
+    for (const char* name : kStartUpFiles) {
         if (ACCESS(name) != 0) {
             SAYLINE("Can't Find " + host::asciiUpper(name), 1, 1);
             logFault("Can't Find " + whyUnreadable(name));
@@ -53,7 +53,7 @@ void StartUp() {
     mainState.doorTitle = std::string(" \xFE MOSSCARD v1.0 \xFE ");
     DVCHECK(multitaskerFlag);
     LoadPageSchedule();
-    std::string base = "MCARD";
+    std::string base = kConfigBaseName;
     const std::string configName = CNFNAME(base, mainState.commandLine);
     READCONFIG(configName);
     STARTDOOR(mainState.commandLine, &LocalLogin, mainState.lineGiven);

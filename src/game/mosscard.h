@@ -5,6 +5,12 @@
 
 #include "game/arguments.h"  // ProgramOptions
 #include "game/main_state.h"
+#include "present/screen_library.h"
+
+// The configuration's name before CNFNAME makes it MCARD.CNF, or MCARDn.CNF for a node.
+inline constexpr const char* kConfigBaseName = "MCARD";
+// The files start-up tests for (DataFileTest); the door quits without any of them.
+inline constexpr const char* kStartUpFiles[] = {"mcard.cnf", kScreenIndex, kScreenData};
 
 // Starts every shared record of the program afresh, the game's and every layer's below
 // (program start, and each test). Each layer lists its records where its reset is declared,

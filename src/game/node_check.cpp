@@ -240,11 +240,7 @@ std::string deviceProblem(const std::string& device) {
 }
 
 void checkLine(Report& r, bool local) {
-    if (caller.comPort < 3) {
-        config.comIrq = 0;
-        config.comBase = 0;
-    }
-    const LineChoice c = chooseLine(lineRequest(local, LineGiven{}));
+    const LineChoice c = chooseCallerLine(local, LineGiven{});
     std::string text;
     switch (c.kind) {
     case LineChoice::Kind::None: text = "none: the game is played at this keyboard"; break;
@@ -319,7 +315,7 @@ void checkFiles(Report& r, const std::string& screen) {
     else r.item(screen, how);
 
     // The files the door tests for at start-up, and quits without.
-    for (const char* name : {"mcard.cnf", kScreenIndex, kScreenData}) {
+    for (const char* name : kStartUpFiles) {
         if (const std::string why = readProblem(name); !why.empty())
             r.problem(why + " (the door ends at start-up with \"Can't Find " + host::asciiUpper(name) + "\")");
         else if (std::string_view(name) == kScreenIndex)
@@ -353,7 +349,7 @@ int checkNode(std::string_view commandLine, std::string& out) {
     Report r{out, dry.log, {}};
     r.say("Checking the node in " + host::currentDirectory() + " as " + userName(geteuid()) + ".");
 
-    std::string name = "MCARD";
+    std::string name = kConfigBaseName;
     r.attempt([&] { CNFNAME(name, commandLine); });
     bool configured = false;
     if (!name.ends_with(".CNF"))
@@ -364,7 +360,7 @@ int checkNode(std::string_view commandLine, std::string& out) {
         configured = r.attempt([&] { READCONFIG(name); });
     if (configured) reportConfiguration(r, name);
 
-    const bool local = host::asciiUpper(commandLine).find("LOCAL") != std::string::npos;
+    const bool local = asksForLocal(commandLine);
     bool dropRead = false;
     if (configured && local) r.say("Drop file: none is read, LOCAL is on the command line");
     else if (configured) dropRead = checkDropFile(r);
