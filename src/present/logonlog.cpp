@@ -144,16 +144,14 @@ void LOGONLOG(const std::string& fileName, const std::string& userName, int16_t&
     std::string add;
     off_t at = size;
     int32_t visits = scan.matches + 1;
-    if (size != 0 && scan.firstLineStart != today && isLaterDate(scan.firstLineStart, today)) {
-        // The clock was put back across midnight: the file still holds the later day's visits,
-        // and emptying it would hand every caller his visits again. It keeps them, and this
-        // visit joins them, until the clock reaches a day after the file's.
+    // The clock was put back across midnight: the file still holds the later day's visits, and
+    // emptying it would hand every caller his visits again. It keeps them, and this visit joins
+    // them, until the clock reaches a day after the file's.
+    const bool later = size != 0 && isLaterDate(scan.firstLineStart, today);
+    if (later)
         logFault(host::absolutePath(fileName) + " is dated " + scan.firstLineStart + ", later than today (" +
                  today + "): the clock went back; its log-ons are kept and counted");
-        if (!scan.endsWithBreak) add += "\r\n";
-        add += kSeparator;
-        add += "\r\n";
-    } else if (size == 0 || scan.firstLineStart != today) {
+    if (!later && (size == 0 || scan.firstLineStart != today)) {
         // Yesterday's file, or none yet. Emptied rather than deleted: a node already waiting
         // for the lock holds this very file open and must not write into a deleted one.
         if (ftruncate(file.fd, 0) != 0) failErrno(errno, fileName);
