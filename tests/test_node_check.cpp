@@ -121,6 +121,13 @@ TEST_F(NodeCheck, EachProblemIsNamedInTheSystemsTerms) {
              setenv("MOSSCARD_COM1", (s.path + "/not-a-tty").c_str(), 1);
          },
          "MCARD2.CNF", "the caller's line $/not-a-tty: not a terminal device"},
+        {"a drop file with a blank name",
+         [](ScratchDir& s) {
+             std::string blank = kDoor32;
+             blank.replace(blank.find("John Doe"), 8, "   ");
+             s.write("node2/DOOR32.SYS", blank);
+         },
+         "MCARD2.CNF", "the drop file $/node2/DOOR32.SYS gives the caller no name: the door sends him back to the BBS"},
         {"a directory in player.dat's place", [](ScratchDir& s) { fs::create_directory(s.path + "/player.dat"); },
          "MCARD2.CNF", "$/player.dat: not a regular file"},
         {"no screen library", [](ScratchDir& s) { fs::remove(s.path + "/graphic.dat"); }, "MCARD2.CNF",

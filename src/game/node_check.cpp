@@ -223,7 +223,10 @@ bool checkDropFile(Report& r) {
     });
     if (!read || r.problems.size() != before) return false;
     r.say("Drop file " + shown + ":");
-    r.item("caller", caller.userName + (caller.userName.empty() ? "(no name)" : ""));
+    if (host::trimBlanks(caller.userName).empty())
+        r.problem("the drop file " + shown + " gives the caller no name: the door sends him back to the BBS");
+    else
+        r.item("caller", caller.userName);
     r.item("node", std::to_string(caller.nodeNumber));
     r.item("rate", std::to_string(caller.portRate) + " bps (connected at " + std::to_string(caller.connectRate) + ")");
     return true;
