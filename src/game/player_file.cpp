@@ -65,13 +65,14 @@ bool isPlayerName(std::string_view name) {
 bool sameNameAsRead(std::string_view stored, std::string_view read) {
     if (stored.size() != read.size()) return false;
     for (size_t i = 0; i < stored.size(); ++i) {
-        const auto b = static_cast<uint8_t>(stored[i]);
-        const char c = host::actsOnTerminal(b) && b != 0 ? '?' : stored[i];
+        const char c = readsAsMark(static_cast<uint8_t>(stored[i])) ? '?' : stored[i];
         if (host::asciiUpper(c) != host::asciiUpper(read[i])) return false;
     }
     return true;
 }
 }  // namespace
+
+bool readsAsMark(uint8_t stored) { return host::actsOnTerminal(stored) && stored != 0; }
 
 bool holdsPlayer(const PlayerRecord& record) { return isPlayerName(std::string_view(record.name, 30)); }
 

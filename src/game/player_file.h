@@ -25,6 +25,10 @@ inline constexpr const char* kPlayerFileName = "player.dat";
 void encodePlayerRecord(const PlayerRecord& record, char* out);  // 74 bytes out
 PlayerRecord decodePlayerRecord(const char* bytes);             // 74 bytes in
 
+// A stored name's byte that a caller's name is now read with as '?' (it acts on a terminal): a
+// record stored before the byte joined that set is found by the name as read, and renamed to it.
+bool readsAsMark(uint8_t stored);
+
 // text cut at width, or filled with spaces to it.
 std::string spaceFilled(std::string_view text, size_t width);
 // True when the record is a player's: its name has something besides blanks, and no NUL byte.

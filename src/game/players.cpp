@@ -8,7 +8,6 @@
 #include "game/main_state.h"
 #include "host/ascii_text.h"
 #include "host/machine.h"
-#include "host/name_bytes.h"
 #include "present/boxes.h"
 #include "present/key_input.h"
 #include "present/logonlog.h"
@@ -152,7 +151,7 @@ void RecordGame(int32_t gameScore) {
         const std::string_view stored(found.name, 30);
         keepStoredName = host::trimBlanks(stored) != host::trimBlanks(name) &&
                          std::none_of(stored.begin(), stored.end(),
-                                      [](char c) { return host::actsOnTerminal(static_cast<uint8_t>(c)) && c != 0; });
+                                      [](char c) { return readsAsMark(static_cast<uint8_t>(c)); });
     } else {
         // Appended at the end of the whole records: a torn last record is kept aside and cut
         // off first, so its bytes never become part of this record or of one between.
