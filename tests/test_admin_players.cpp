@@ -184,8 +184,13 @@ TEST_F(AdminPlayers, AResetKilledOnTheWayLeavesNoHalfCopyAndTheNextRunTidiesUp) 
         run(adminReset, {"--yes"});
         _exit(0);
     }
+    // Killed while the dated copy is being written: its temporary is there, the copy not yet (the
+    // moment between the copy taking its name and the new file's temporary is no such moment).
+    auto copying = [](const std::vector<std::string>& names) {
+        return names.size() == 2 && names[1].rfind("player.dat.new-", 0) == 0;
+    };
     std::vector<std::string> left;
-    for (int polls = 0; polls < 200000 && left.size() < 2; ++polls) left = files();
+    for (int polls = 0; polls < 200000 && !copying(left); ++polls) left = files();
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
